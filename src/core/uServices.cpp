@@ -1,0 +1,26 @@
+#include "core/uServices.h"
+
+#include <ctime>
+
+TLogTarget* MainLog = nullptr;
+TTranslator* Dictionary = nullptr;
+
+void MainLogAdd(const QString& Line, TMessageLevel MessageLevel) {
+  if (MainLog) MainLog->Add(Line, MessageLevel);
+}
+
+bool MainLogEnabled(TMessageLevel MessageLevel) {
+  return MainLog && MessageLevel >= MainLog->LoggingLevel();
+}
+
+QString TranslateText(const QString& Line) {
+  return Dictionary ? Dictionary->Translate(Line) : Line;
+}
+
+int64_t PerformanceCounter() {
+  timespec Now;
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  return int64_t(Now.tv_sec) * 1000000000 + Now.tv_nsec;
+}
+
+int64_t PerfFrequency() { return 1000000000; }

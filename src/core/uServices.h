@@ -1,0 +1,32 @@
+// Process-wide services that almost every unit uses: the main log, the dictionary
+// and the high-resolution clock. Callers use the free routines only; they do the
+// harmless thing while the objects do not exist (before start-up, after shut-down).
+#pragma once
+
+#include "core/uTypes.h"
+
+// The log and the dictionary live in higher units; they implement these interfaces
+// and the program lifecycle puts them into the slots below.
+class TLogTarget {
+ public:
+  virtual ~TLogTarget() = default;
+  virtual void Add(const QString& Line, TMessageLevel MessageLevel) = 0;
+  virtual TMessageLevel LoggingLevel() const = 0;
+};
+
+class TTranslator {
+ public:
+  virtual ~TTranslator() = default;
+  virtual QString Translate(const QString& Line) = 0;
+};
+
+extern TLogTarget* MainLog;
+extern TTranslator* Dictionary;
+
+void MainLogAdd(const QString& Line, TMessageLevel MessageLevel);
+bool MainLogEnabled(TMessageLevel MessageLevel);
+QString TranslateText(const QString& Line);
+
+// Monotonic clock in nanoseconds; PerfFrequency() counts per second.
+int64_t PerformanceCounter();
+int64_t PerfFrequency();
