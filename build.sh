@@ -81,10 +81,10 @@ case "$cmd" in
     secs=${1:-60}
     CC=clang CXX=clang++ configure_and_build build-fuzz Debug -DOHM_FUZZ=ON
     for f in build-fuzz/fuzz/fuzz_*; do
-      [ -x "$f" ] || continue
+      [ -f "$f" ] && [ -x "$f" ] || continue
       name=$(basename "$f"); corpus=build-fuzz/corpus/$name
       mkdir -p "$corpus"; cp -n fuzz/corpus/"${name#fuzz_}"/* "$corpus"/ 2>/dev/null || true
       "$f" -max_total_time="$secs" -print_final_stats=1 "$corpus"
     done ;;
-  *) sed -n '2,9p' "$0"; exit 2 ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
 esac

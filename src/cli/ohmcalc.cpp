@@ -1,1 +1,156 @@
-int main() { return 0; }
+// ohmcalc: the divider search from the command line, for scripts and for machines
+// without a desktop. Reads the same five expressions as the window and prints the
+// counter and the best divider.
+#include "app/uDivider.h"
+#include "core/uExceptions.h"
+#include "dialogs/uMsg.h"
+#include "expr/uFunctions.h"
+#include "expr/uInputFormat.h"
+#include "format/uOutputFormat.h"
+
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitBadInput = 2;
+
+const char* const Usage =
+    "Usage: ohmcalc [OPTION]...\n"
+    "Search the best voltage divider made of four E12 resistors (100 ohm to 8.2 kohm).\n"
+    "Every value is an arithmetic expression such as 2*12, sqrt(324), 3!, max or min.\n"
+    "\n"
+    "  --u1 EXPR     input voltage in V (default 24)\n"
+    "  --u2 EXPR     wanted output voltage in V (default 18, must not be 0)\n"
+    "  --ri EXPR     load resistance in ohm (default 40000)\n"
+    "  --pmax EXPR   largest power per resistor in W (default 0.125)\n"
+    "  --delta EXPR  largest error of the output voltage in % (default 1)\n"
+    "                every value lies in 0..1000000\n"
+    "  --pmax1       check the power limit with the load connected (default: without)\n"
+    "  --json        print one JSON object with machine-format numbers\n"
+    "  --locale      read and write numbers with the user's locale (decimal and\n"
+    "                thousand separators) instead of '.' and ','\n"
+    "  --help        show this help and exit\n"
+    "\n"
+    "Exit status: 0 when the search ran (also when no divider is acceptable),\n"
+    "2 for a bad option or value.\n";
+
+struct TInputField {
+  const char* Option;
+  const char* Name;
+  Extended Default;
+  QString Text;
+  Extended Value = 0;
+};
+
+void Print(const QString& Text, FILE* Stream = stdout) {
+  const QByteArray Bytes = Text.toUtf8();
+  std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream);
+}
+
+QString HumanReport(const TDividerResult& R, TOutputFormat Format) {
+  QString Out = QStringLiteral("Accepted variants: ") + IntToText(R.Count, ofIO) + QLatin1Char('\n');
+  if (R.Count == 0) return Out;
+  const int32_t Index[4] = {R.I, R.J, R.K, R.L};
+  const char* const Names[4] = {"1A", "1B", "2A", "2B"};
+  Out += QStringLiteral("Combination: ") + CombinationText(R.Code) + QLatin1Char('\n');
+  for (int N = 0; N < 4; ++N)
+    Out += QStringLiteral("R%1 = %2 \u03A9\n").arg(QLatin1String(Names[N]), IntToText(ResistorValues[Index[N]], 0, Format));
+  for (int Case = 0; Case < 2; ++Case) {
+    Out += (Case == 0 ? QStringLiteral("Without load: \u03B40 = ") : QStringLiteral("With load: \u03B41 = ")) +
+           FloatToText(R.Delta[Case], Format) + QStringLiteral(" %\n");
+    for (int N = 0; N < 4; ++N)
+      Out += QStringLiteral("  P%1 = %2 W\n").arg(QLatin1String(Names[N]), FloatToText(R.Power[Case][N], Format));
+  }
+  return Out;
+}
+
+QString JsonReport(const TDividerResult& R) {
+  QString Out = QStringLiteral("{\"count\": ") + IntToText(R.Count, ofIO);
+  if (R.Count == 0) return Out + QStringLiteral(", \"best\": null}\n");
+  const int32_t Index[4] = {R.I, R.J, R.K, R.L};
+  Out += QStringLiteral(", \"best\": {\"combination\": \"") + CombinationText(R.Code) + QStringLiteral("\", \"resistors\": [");
+  for (int N = 0; N < 4; ++N) Out += (N ? QStringLiteral(", ") : QString()) + IntToText(ResistorValues[Index[N]], ofIO);
+  Out += QLatin1Char(']');
+  for (int Case = 0; Case < 2; ++Case) {
+    Out += (Case == 0 ? QStringLiteral(", \"delta0\": ") : QStringLiteral(", \"delta1\": ")) +
+           FloatToText(R.Delta[Case], ofIO);
+    Out += Case == 0 ? QStringLiteral(", \"powers0\": [") : QStringLiteral(", \"powers1\": [");
+    for (int N = 0; N < 4; ++N) Out += (N ? QStringLiteral(", ") : QString()) + FloatToText(R.Power[Case][N], ofIO);
+    Out += QLatin1Char(']');
+  }
+  return Out + QStringLiteral("}}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MessagesToStdErr = true;
+  LoadLocaleSettings();
+  RegisterBuiltinFunctions();
+
+  TInputField Fields[] = {{"--u1", "U1", 24, {}}, {"--u2", "U2", 18, {}}, {"--ri", "RI", 40000, {}},
+                          {"--pmax", "PMax", 0.125L, {}}, {"--delta", "DeltaMax", 1, {}}};
+  bool PMax1 = false, Json = false, Locale = false;
+
+  for (int A = 1; A < argc; ++A) {
+    const QString Arg = QString::fromLocal8Bit(argv[A]);
+    if (Arg == QLatin1String("--help")) {
+      Print(QString::fromUtf8(Usage));
+      return ExitOk;
+    }
+    if (Arg == QLatin1String("--pmax1")) { PMax1 = true; continue; }
+    if (Arg == QLatin1String("--json")) { Json = true; continue; }
+    if (Arg == QLatin1String("--locale")) { Locale = true; continue; }
+    TInputField* Field = nullptr;
+    QString Value;
+    bool HasValue = false;
+    for (TInputField& F : Fields) {
+      const QString Option = QLatin1String(F.Option);
+      if (Arg == Option) {
+        Field = &F;
+      } else if (Arg.startsWith(Option + QLatin1Char('='))) {
+        Field = &F;
+        Value = Arg.mid(Option.size() + 1);
+        HasValue = true;
+      }
+    }
+    if (!Field) {
+      Print(QStringLiteral("ohmcalc: unknown option '%1'; see ohmcalc --help\n").arg(Arg), stderr);
+      return ExitBadInput;
+    }
+    if (!HasValue) {
+      if (A + 1 >= argc) {
+        Print(QStringLiteral("ohmcalc: option '%1' needs a value\n").arg(Arg), stderr);
+        return ExitBadInput;
+      }
+      Value = QString::fromLocal8Bit(argv[++A]);
+    }
+    Field->Text = Value;
+  }
+
+  const TInputFormat InputFormat = Locale ? ifDisplay : ifIO;
+  for (TInputField& F : Fields) {
+    try {
+      F.Value = TextToFloatValue(F.Text, InputFormat, nullptr, 0, F.Default, 1000000);
+    } catch (const Exception& E) {
+      Print(QStringLiteral("ohmcalc: %1: %2\n").arg(QLatin1String(F.Option), E.Message), stderr);
+      return ExitBadInput;
+    }
+  }
+  if (Fields[1].Value == 0) {
+    ShowWarning(QStringLiteral("U2 can't be 0."));
+    return ExitBadInput;
+  }
+
+  const TDividerResult Result =
+      SearchDivider(Fields[0].Value, Fields[1].Value, Fields[2].Value, Fields[3].Value, Fields[4].Value, PMax1 ? 1 : 0);
+  try {
+    Print(Json ? JsonReport(Result) : HumanReport(Result, Locale ? ofDisplay : ofIO));
+  } catch (const Exception& E) {
+    Print(QStringLiteral("ohmcalc: %1\n").arg(E.Message), stderr);
+    return ExitBadInput;
+  }
+  return ExitOk;
+}

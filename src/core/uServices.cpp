@@ -5,12 +5,21 @@
 TLogTarget* MainLog = nullptr;
 TTranslator* Dictionary = nullptr;
 
+namespace {
+thread_local int32_t SuspensionDepth = 0;
+}  // namespace
+
+TMainLogSuspension::TMainLogSuspension() { ++SuspensionDepth; }
+TMainLogSuspension::~TMainLogSuspension() { --SuspensionDepth; }
+
+bool MainLogSuspended() { return SuspensionDepth > 0; }
+
 void MainLogAdd(const QString& Line, TMessageLevel MessageLevel) {
-  if (MainLog) MainLog->Add(Line, MessageLevel);
+  if (MainLog && SuspensionDepth == 0) MainLog->Add(Line, MessageLevel);
 }
 
 bool MainLogEnabled(TMessageLevel MessageLevel) {
-  return MainLog && MessageLevel >= MainLog->LoggingLevel();
+  return MainLog && SuspensionDepth == 0 && MessageLevel >= MainLog->LoggingLevel();
 }
 
 QString TranslateText(const QString& Line) {

@@ -23,6 +23,21 @@ class TTranslator {
 extern TLogTarget* MainLog;
 extern TTranslator* Dictionary;
 
+// While the log writes, the file layer's own debug lines must not come back into
+// the log. Emptying the MainLog slot for that would also drop the lines of other
+// threads, so the log suspends itself for the writing thread only; the suspension
+// nests and ends with the object's scope.
+class TMainLogSuspension {
+ public:
+  TMainLogSuspension();
+  ~TMainLogSuspension();
+  TMainLogSuspension(const TMainLogSuspension&) = delete;
+  TMainLogSuspension& operator=(const TMainLogSuspension&) = delete;
+};
+// True on a thread that is inside a log write.
+bool MainLogSuspended();
+
+// Both do nothing (false) without a log and on a thread whose log is suspended.
 void MainLogAdd(const QString& Line, TMessageLevel MessageLevel);
 bool MainLogEnabled(TMessageLevel MessageLevel);
 QString TranslateText(const QString& Line);

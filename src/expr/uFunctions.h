@@ -5,6 +5,7 @@
 #include "core/uTypes.h"
 
 #include <functional>
+#include <random>
 
 using TFunction0 = TVector (*)();
 using TFunction1 = TVector (*)(const TVector&);
@@ -20,6 +21,8 @@ struct TFunction {
   QString Description;  // short help: argument outline and article path
 };
 
+// Vector arithmetic. What the x87 would trap on throws our errors (EOverflow, EInvalidOp);
+// division and modulo by a zero sum give signed infinities instead of an error.
 Extended VectorFirst(const TVector& V);
 TVector VectorOf(Extended X);
 TVector VectorNeg(const TVector& A);
@@ -29,16 +32,22 @@ Extended VectorSum(const TVector& A);
 TVector VectorMul(const TVector& A, const TVector& B);
 TVector VectorDiv(const TVector& A, const TVector& B);
 TVector VectorMod(const TVector& A, const TVector& B);
+TVector VectorSqr(const TVector& A);
+TVector VectorSqrt(const TVector& A);
 
 void AddFunction(const QString& Group, const QString& Name, TFunction0 Address, const QString& Description);
 void AddFunction(const QString& Group, const QString& Name, TFunction1 Address, const QString& Description);
 void AddFunction(const QString& Group, const QString& Name, TFunction2 Address, const QString& Description);
 void AddFunction(const QString& Group, const QString& Name, TFunction3 Address, const QString& Description);
 void AddFunction(const QString& Group, const QString& Name, TFunctionN Address, const QString& Description);
+// The general form: Address must have the shape that ArgCount (0..3 or -1) names.
+void AddFunction(const QString& Group, const QString& Name, void* Address, const QString& Description,
+                 int32_t ArgCount);
 
 // The entry for Name (any case); ArgCount -1 matches any entry, an entry of -1 any count.
 const TFunction* FindFunction(const QString& Name, int32_t ArgCount);
-// Result is empty when no entry matches or the function gives nothing.
+// Result is empty when no entry matches or the function gives nothing. Floating errors of the
+// function (EInvalidOp, EZeroDivide, EOverflow) propagate to the caller.
 void CallFunction(const QString& Name, const std::vector<TVector>& Args, TVector& Result);
 
 // All entries, in registration order (for help texts).
@@ -46,6 +55,9 @@ std::vector<const TFunction*> RegisteredFunctions();
 
 // The variable "x"; this program never sets it.
 extern TVector ExprVariableX;
+
+// The process-wide pseudo-random generator, seeded from the clock on first use.
+std::mt19937& RandomGenerator();
 
 // Fills the registry with the built-in functions, once; later calls do nothing.
 void RegisterBuiltinFunctions();

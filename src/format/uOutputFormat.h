@@ -33,6 +33,14 @@ extern TLocaleSettings LocaleSettings;
 // without touching the process-wide C locale. Called once at start.
 void LoadLocaleSettings();
 
+// Steps of LoadLocaleSettings, open for tests since few locales are installed anywhere.
+// glibc grouping bytes (GROUPING) as the group sizes of the number texts.
+void GroupingToSizes(const QByteArray& Grouping, int32_t& Grouping1, int32_t& Grouping2);
+// A strftime pattern (D_FMT, T_FMT) as a Qt date/time pattern; directives Qt cannot show are dropped.
+QString StrftimeToQtPattern(const QString& Pattern);
+// The character that follows the hour in a strftime time pattern, else ":".
+QString TimeSepOfStrftime(const QString& Pattern);
+
 QString IntToText(int32_t Value, TOutputFormat Format);
 QString IntToText(int32_t Value, int32_t Decimals, TOutputFormat Format);
 QString Int64ToText(int64_t Value, TOutputFormat Format);

@@ -1,0 +1,75 @@
+// Runs the real ohmcalc binary as a user or a script would.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+struct TRun {
+  int ExitCode;
+  QString Out;
+  QString Err;
+};
+
+TRun Ohmcalc(const QStringList& Args) {
+  QProcess P;
+  P.start(QStringLiteral(OHMCALC_PATH), Args);
+  EXPECT_TRUE(P.waitForFinished(60000));
+  return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+}
+}  // namespace
+
+TEST(Ohmcalc, DefaultsFindTheKnownDivider) {
+  const TRun R = Ohmcalc({});
+  ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+  EXPECT_TRUE(R.Out.startsWith(QStringLiteral("Accepted variants: 192\nCombination: P-S\n"))) << R.Out.toStdString();
+  for (const char* Line : {"R1A = 560 \u03A9", "R1B = 2200 \u03A9", "R2A = 680 \u03A9", "R2B = 680 \u03A9",
+                           "Without load: \u03B40 = 0.3851", "With load: \u03B41 = -0.4512"})
+    EXPECT_TRUE(R.Out.contains(QString::fromUtf8(Line))) << Line << "\n" << R.Out.toStdString();
+}
+
+TEST(Ohmcalc, ExpressionsAndPowerCheckWithLoad) {
+  const TRun R = Ohmcalc({"--u1", "2*12", "--u2=sqrt(324)", "--pmax1", "--json"});
+  ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+  const QJsonObject Doc = QJsonDocument::fromJson(R.Out.toUtf8()).object();
+  const QJsonObject Best = Doc[QStringLiteral("best")].toObject();
+  EXPECT_EQ(Best[QStringLiteral("combination")].toString(), QStringLiteral("P-P"));
+  EXPECT_EQ(Best[QStringLiteral("resistors")].toArray(), (QJsonArray{820, 1200, 2700, 3300}));
+  EXPECT_NEAR(Best[QStringLiteral("delta0")].toDouble(), 0.3991, 1e-4);
+  EXPECT_NEAR(Best[QStringLiteral("delta1")].toDouble(), -0.5132, 1e-4);
+  EXPECT_EQ(Best[QStringLiteral("powers1")].toArray().size(), 4);
+}
+
+TEST(Ohmcalc, NoAcceptedDividerIsNoError) {
+  const TRun R = Ohmcalc({"--u1", "24", "--u2", "30", "--json"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_EQ(R.Out.trimmed(), QStringLiteral("{\"count\": 0, \"best\": null}"));
+}
+
+TEST(Ohmcalc, BadInputExitsWithTwo) {
+  struct Case {
+    QStringList Args;
+    const char* ErrorPart;
+  } Cases[] = {
+      {{"--u1", "2000000"}, "Value 2000000 out of range 0..1000000"},
+      {{"--ri", "abc"}, "Undeclared identifier 'abc'"},
+      {{"--u2", "0"}, "U2 can't be 0."},
+      {{"--u2", "5-5"}, "U2 can't be 0."},
+      {{"--bogus"}, "unknown option"},
+      {{"--u1"}, "needs a value"},
+  };
+  for (const Case& C : Cases) {
+    const TRun R = Ohmcalc(C.Args);
+    EXPECT_EQ(R.ExitCode, 2) << C.ErrorPart;
+    EXPECT_TRUE(R.Err.contains(QLatin1String(C.ErrorPart))) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.isEmpty());
+  }
+}
+
+TEST(Ohmcalc, HelpDocumentsEveryOption) {
+  const TRun R = Ohmcalc({"--help"});
+  EXPECT_EQ(R.ExitCode, 0);
+  for (const char* Option : {"--u1", "--u2", "--ri", "--pmax ", "--delta", "--pmax1", "--json", "--locale"})
+    EXPECT_TRUE(R.Out.contains(QLatin1String(Option))) << Option;
+}
