@@ -17,7 +17,7 @@ PACKAGES=(
   libalglib-dev libcurl4-openssl-dev
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
   libcanberra-dev libpulse-dev libxrandr-dev
-  xvfb xauth
+  xvfb xauth xdg-utils
 )
 
 as_root() {

@@ -2,6 +2,7 @@
 #include "expr/uDParser.h"
 
 #include "format/uOutputFormat.h"
+#include "framework/uFiles.h"
 
 #include <QStringView>
 
@@ -84,6 +85,12 @@ TDParser::TDParser(const QString& Line)
       BufR(BufString.constData()),
       BufRC(int32_t(std::min<qsizetype>(BufString.size(), INT32_MAX))) {
   FreeExprTree();
+}
+
+std::unique_ptr<TDParser> TDParser::CreateFromFile(const QString& FileName) {
+  QString Text;
+  ReadStringFromFile(FileName, Text);
+  return std::make_unique<TDParser>(Text);
 }
 
 TDParser::~TDParser() {

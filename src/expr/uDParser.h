@@ -90,6 +90,9 @@ class TDParser {
   TDParser(const QChar* Buffer, int32_t Size);
   // Shares Line (no copy of the characters).
   explicit TDParser(const QString& Line);
+  // Reads the whole file as text (a file that cannot be read was reported by the file
+  // layer and gives an empty text).
+  static std::unique_ptr<TDParser> CreateFromFile(const QString& FileName);
   // Adds the end-of-input checks (codes 42, 43, 41) to Messages when a list is attached.
   ~TDParser();
   TDParser(const TDParser&) = delete;

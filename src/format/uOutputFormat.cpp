@@ -18,8 +18,8 @@
 #include <locale.h>
 #include <vector>
 
-uint8_t NumericBase = 10;
-bool UseThousandSeparator = true;
+thread_local uint8_t NumericBase = 10;
+thread_local bool UseThousandSeparator = true;
 TLocaleSettings LocaleSettings;
 
 namespace {

@@ -24,9 +24,11 @@ struct TLocaleSettings {
   QString LongTimeFormat;   // Qt time pattern, for example "HH:mm:ss"
 };
 
-// Process-wide formatting settings (read on the user-interface thread only).
-extern uint8_t NumericBase;          // 10 at start; 2..36
-extern bool UseThousandSeparator;    // true at start
+// Formatting settings.
+// Callers switch these for one call and back; per thread, so that a worker thread that
+// writes a log line meanwhile never sees the switched values.
+extern thread_local uint8_t NumericBase;          // 10 at start; 2..36
+extern thread_local bool UseThousandSeparator;    // true at start
 extern TLocaleSettings LocaleSettings;
 
 // Fills LocaleSettings from the user's locale (LC_ALL / LC_NUMERIC / LC_TIME / LANG)

@@ -1,6 +1,9 @@
 // The tokenizer: token kinds and texts, numbers in every base and locale, strings, comments,
 // blanks, line counting and the messages of bad input with their columns.
 #include "ExprTestSupport.h"
+#include "framework/uFiles.h"
+
+#include <QDir>
 
 #include <cmath>
 
@@ -283,3 +286,18 @@ TEST_F(Tokenizer, DestructionReportsTheUnusedRest) {
 }
 
 }  // namespace
+
+TEST(TokenizerFromFile, ReadsTheWholeFileAndTakesMissingFilesAsEmpty) {
+  const QString Name = QDir::temp().filePath(QStringLiteral("ohm-parser-from-file.txt"));
+  ASSERT_TRUE(WriteStringToFile(Name, QStringLiteral("2*\u00B3 12"), false, fcUTF8));
+  auto Parser = TDParser::CreateFromFile(Name);
+  EXPECT_EQ(Parser->BufferSize(), 6);
+  Parser->ReadInput();
+  EXPECT_EQ(Parser->InputType, itInteger);
+  EXPECT_EQ(Parser->InReal, 2);
+  DeleteFileEx(Name);
+  auto Missing = TDParser::CreateFromFile(Name);
+  EXPECT_EQ(Missing->BufferSize(), 0);
+  Missing->ReadInput();
+  EXPECT_EQ(Missing->InputType, itEOI);
+}
