@@ -68,6 +68,7 @@ case "$cmd" in
       shift
       configure_and_build build-asan Debug -DOHM_SANITIZE=ON
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
         ctest --test-dir build-asan --output-on-failure -j "$(jobs)" "$@"
     else
       configure_and_build build RelWithDebInfo

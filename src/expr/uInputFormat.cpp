@@ -281,5 +281,9 @@ TDateTime TextToDateTime(const QString& Text, TInputFormat InputFormat) {
   if (Space < 0) return TextToDate(Text, ifIO);
   qsizetype TimeEnd = Text.indexOf(u'\r', Space + 1);
   if (TimeEnd < 0) TimeEnd = Text.size();
-  return TextToDate(Text.left(Space), ifIO) + TextToTime(Text.mid(Space + 1, TimeEnd - Space - 1), ifIO);
+  // Before 1899-12-30 the day count is negative while the time of day still counts
+  // forward, so -1.25 is 1899-12-29 06:00: the time is taken off, not added.
+  const TDateTime Date = TextToDate(Text.left(Space), ifIO);
+  const TDateTime Time = TextToTime(Text.mid(Space + 1, TimeEnd - Space - 1), ifIO);
+  return Date < 0 ? Date - Time : Date + Time;
 }

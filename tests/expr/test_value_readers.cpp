@@ -145,6 +145,8 @@ TEST_F(ValueReaders, TimesReadFromTheRight) {
   EXPECT_EQ(TextToTime("12:00:00", ifIO), 0.5);
   EXPECT_EQ(TextToDateTime("2020-02-29 18:00:00\r\nrest", ifIO), Day(2020, 2, 29) + 0.75);
   EXPECT_EQ(TextToDateTime("2020-02-29", ifIO), Day(2020, 2, 29));
+  // Before 1899-12-30 the day count is negative and the time is taken off it.
+  EXPECT_EQ(TextToDateTime("1899-12-29 06:00:00", ifIO), -1.25);
 }
 
 TEST_F(ValueReaders, DisplayDatesAndTimesUseTheLocaleFormats) {

@@ -1,4 +1,5 @@
 #include "framework/uLongOperation.h"
+#include "../GuiTestSupport.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,17 +8,6 @@
 #include <vector>
 
 namespace {
-
-// One application object for the whole test program (Qt allows no second one);
-// CTest runs it on the offscreen platform.
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int Argc = 1;
-  static char Name[] = "test_gui_framework";
-  static char* Argv[] = {Name, nullptr};
-  new QGuiApplication(Argc, Argv);  // lives until the process ends
-}
 
 // The shape of the application-wide cursor, -1 for none.
 int CursorShape() {
@@ -28,7 +18,7 @@ int CursorShape() {
 class LongOperationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureGuiApplication();
+    EnsureApplication();
     ASSERT_NE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), nullptr);
     PlayWindowsSoundHook = [this](int32_t Index) { Sounds.push_back(Index); };
   }
