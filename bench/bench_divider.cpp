@@ -2,7 +2,7 @@
 // gives the same result to the bit. Prints the speed-up per input set at the end.
 #include "app/uDivider.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <map>
@@ -42,46 +42,17 @@ void BM_DividerFast(benchmark::State& State) { BM_Divider<SearchDivider>(State);
 BENCHMARK(BM_DividerPlain)->ArgName("Inputs")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DividerFast)->ArgName("Inputs")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the best CPU time per benchmark for the closing ratio
-// (CPU time, because the build machines are shared).
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) {
-      if (R.run_type != Run::RT_Iteration || R.error_occurred) continue;
-      double& Best = FTimes[R.run_name.function_name][R.run_name.args];
-      const double Time = R.GetAdjustedCPUTime();
-      if (Best == 0 || Time < Best) Best = Time;
-    }
-    ConsoleReporter::ReportRuns(Reports);
-  }
-
-  void PrintRatios() const {
-    const auto Plain = FTimes.find("BM_DividerPlain");
-    const auto Fast = FTimes.find("BM_DividerFast");
-    if (Plain == FTimes.end() || Fast == FTimes.end()) return;
-    for (const auto& [Args, PlainTime] : Plain->second) {
-      const auto F = Fast->second.find(Args);
-      if (F == Fast->second.end() || F->second <= 0) continue;
-      std::printf("SearchDivider vs plain loop, %s (%s): %.1fx faster\n", Args.c_str(),
-                  Inputs[std::stoi(Args.substr(Args.find(':') + 1))].Name, PlainTime / F->second);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> FTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TBestTimes& Times) {
+    const auto Plain = Times.find("BM_DividerPlain");
+    if (Plain == Times.end()) return;
+    for (const auto& [Args, PlainTime] : Plain->second) {
+      const double FastTime = BestTime(Times, "BM_DividerFast", Args);
+      if (FastTime <= 0) continue;
+      std::printf("SearchDivider vs plain loop, %s (%s): %.1fx faster\n", Args.c_str(),
+                  Inputs[std::stoi(Args.substr(Args.find(':') + 1))].Name, PlainTime / FastTime);
+    }
+  });
 }

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,42 +117,18 @@ BENCHMARK(BM_ReadMemchr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TFileReadlnBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TFileReadlnString)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus the best CPU time of each benchmark for the ratios
-// (CPU time, because the build machines are shared).
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) {
-      if (R.run_type != Run::RT_Iteration || R.error_occurred) continue;
-      double& Best = FTimes[R.run_name.function_name];
-      if (Best == 0 || R.GetAdjustedCPUTime() < Best) Best = R.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(Reports);
-  }
-  void PrintRatios() const {
-    auto Ratio = [this](const char* Ours, const char* Plain) {
-      const auto A = FTimes.find(Ours), B = FTimes.find(Plain);
-      if (A != FTimes.end() && B != FTimes.end() && B->second > 0)
-        std::printf("%-22s / %-16s = %.2f\n", Ours, Plain, A->second / B->second);
-    };
-    std::printf("\nTime ratios (lower is better for TFile):\n");
-    for (const char* Ours : {"BM_TFileReadlnBytes", "BM_TFileReadlnString"})
-      for (const char* Plain : {"BM_StdioGetline", "BM_ReadMemchr"}) Ratio(Ours, Plain);
-  }
-
- private:
-  std::map<std::string, double> FTimes;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   TextFile();  // written before any timing starts
-  TRatioReporter Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
+  const int Result = RunBenchmarks(argc, argv, [](const TBestTimes& Times) {
+    std::printf("\nTime ratios (lower is better for TFile):\n");
+    for (const char* Ours : {"BM_TFileReadlnBytes", "BM_TFileReadlnString"})
+      for (const char* Plain : {"BM_StdioGetline", "BM_ReadMemchr"}) {
+        const double A = BestTime(Times, Ours), B = BestTime(Times, Plain);
+        if (A > 0 && B > 0) std::printf("%-22s / %-16s = %.2f\n", Ours, Plain, A / B);
+      }
+  });
   unlink(TextFile().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return Result;
 }

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -50,43 +50,14 @@ void BM_PlainWrite(benchmark::State& State) {
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogDirect)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the best CPU time per line for the closing ratio
-// (CPU time, because the build machines are shared).
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) {
-      if (R.run_type != Run::RT_Iteration || R.error_occurred || R.iterations == 0) continue;
-      double& Best = FSecondsPerLine[R.run_name.function_name];
-      const double Time = R.cpu_accumulated_time / double(R.iterations);
-      if (Best == 0 || Time < Best) Best = Time;
-    }
-    ConsoleReporter::ReportRuns(Reports);
-  }
-
-  void PrintRatio() const {
-    const auto Plain = FSecondsPerLine.find("BM_PlainWrite");
-    const auto Log = FSecondsPerLine.find("BM_LogDirect");
-    if (Plain == FSecondsPerLine.end() || Log == FSecondsPerLine.end() || Plain->second <= 0) return;
-    std::printf("Log with direct writing: %.0f lines/s; plain write(2) of the same bytes: %.0f lines/s; "
-                "the log takes %.2fx the time of the plain loop\n",
-                1 / Log->second, 1 / Plain->second, Log->second / Plain->second);
-  }
-
- private:
-  std::map<std::string, double> FSecondsPerLine;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TBestTimes& Times) {
+    const double Plain = BestTime(Times, "BM_PlainWrite"), Log = BestTime(Times, "BM_LogDirect");
+    if (Plain <= 0 || Log <= 0) return;
+    std::printf("Log with direct writing: %.0f lines/s; plain write(2) of the same bytes: %.0f lines/s; "
+                "the log takes %.2fx the time of the plain loop\n",
+                1 / Log, 1 / Plain, Log / Plain);
+  });
 }

@@ -5,7 +5,7 @@
 #include "expr/uFunctions.h"
 #include "expr/uInputFormat.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <map>
@@ -52,45 +52,18 @@ BENCHMARK(BM_ToDouble)->DenseRange(0, 3);
 BENCHMARK(BM_TextToFloatValue)->DenseRange(0, 3);
 BENCHMARK(BM_TextToFloatValueExpression)->DenseRange(0, 2);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) {
-      if (R.run_type != Run::RT_Iteration || R.error_occurred) continue;
-      double& Best = FTimes[R.run_name.function_name][R.run_name.args];
-      const double Time = R.GetAdjustedCPUTime();
-      if (Best == 0 || Time < Best) Best = Time;
-    }
-    ConsoleReporter::ReportRuns(Reports);
-  }
-
-  void PrintRatios() const {
-    const auto Bare = FTimes.find("BM_ToDouble");
-    const auto Reader = FTimes.find("BM_TextToFloatValue");
-    if (Bare == FTimes.end() || Reader == FTimes.end()) return;
-    for (const auto& [Args, BareTime] : Bare->second) {
-      const auto R = Reader->second.find(Args);
-      if (R == Reader->second.end() || BareTime <= 0) continue;
-      std::printf("TextToFloatValue vs QString::toDouble, %s: %.1fx the time\n",
-                  TextNames[std::stoi(Args)], R->second / BareTime);
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> FTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   RegisterBuiltinFunctions();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TBestTimes& Times) {
+    const auto Bare = Times.find("BM_ToDouble");
+    if (Bare == Times.end()) return;
+    for (const auto& [Args, BareTime] : Bare->second) {
+      const double ReaderTime = BestTime(Times, "BM_TextToFloatValue", Args);
+      if (ReaderTime <= 0 || BareTime <= 0) continue;
+      std::printf("TextToFloatValue vs QString::toDouble, %s: %.1fx the time\n", TextNames[std::stoi(Args)],
+                  ReaderTime / BareTime);
+    }
+  });
 }
