@@ -161,6 +161,19 @@ class TDBitmap {
   void BarBorder(const QRect& R, TColor C, TEffect Effect) { BarBorder(R.left(), R.top(), R.right(), R.bottom(), C, Effect); }
   void Cross(int32_t X1, int32_t Y1, int32_t Size, TColor C, TEffect Effect);
 
+  // ---- Shapes, arrows, raster text, clipboard ------------------------------
+  // (end of shapes)
+
+  // ---- Generated fills and transforms --------------------------------------
+  // (end of generated fills)
+
+  // ---- Picture files --------------------------------------------------------
+  // Reads a picture by its extension; false (reported, bitmap empty) when the
+  // file is missing or cannot be read.
+  bool LoadFromFileEx(const QString& FileName);
+  bool LoadFromFile(const QString& FileName) { return LoadFromFileEx(FileName); }
+  // (end of picture files)
+
  private:
   void HorLine(int32_t X1, int32_t X2, int32_t Y, uint32_t S, TEffect Effect);
   void VerLine(int32_t X, int32_t Y1, int32_t Y2, uint32_t S, TEffect Effect);
