@@ -8,6 +8,10 @@
 // structs, so every effect gets a loop of its own with the operation inlined.
 // Two channels are worked on at once where that is exact: red and blue sit in
 // 16-bit lanes of 0x00FF00FF, so sums up to 16 × 255 never touch the other lane.
+// The common effects also have ApplyV, the same formula on four pixels in an
+// SSE2 register (the x86-64 baseline), and TWide<Op>::Apply on eight pixels in
+// an AVX2 register, used when the processor has it; the row loops take the
+// widest form there is and finish each row with Apply.
 #include "controls/uDBitmap.h"
 
 #include "core/uExceptions.h"
@@ -17,6 +21,14 @@
 #include <QPen>
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define OHM_PIXEL_SSE2 1
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)  // clang lacks the GCC target pragma
+#include <immintrin.h>
+#define OHM_PIXEL_AVX2 1
+#endif
+#endif
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -35,6 +47,15 @@ constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
 
 // ---- Effect operations -------------------------------------------------------
 
+#if OHM_PIXEL_SSE2
+using TQuad = __m128i;  // four pixels
+inline TQuad Splat(uint32_t V) { return _mm_set1_epi32(static_cast<int32_t>(V)); }
+// R's colour bytes with D's fourth byte.
+inline TQuad KeepFourth(TQuad D, TQuad R) {
+  return _mm_or_si128(_mm_and_si128(R, Splat(MaskColor)), _mm_and_si128(D, Splat(MaskA)));
+}
+#endif
+
 // (K × S + (16 − K) × D + Bias) / 16; Bias 0 truncates (fills and copies),
 // 8 rounds halves up (per-pixel routines).
 template <uint32_t K, uint32_t Bias>
@@ -44,6 +65,19 @@ struct OpBlend {
     const uint32_t G = (((S & MaskG) * K + (D & MaskG) * (16 - K) + (Bias << 8)) >> 4) & MaskG;
     return RB | G | (D & MaskA);
   }
+#if OHM_PIXEL_SSE2
+  // Each byte widened to 16 bits, where K × S + (16 − K) × D ≤ 4080 fits.
+  static TQuad ApplyV(TQuad D, TQuad S) {
+    const TQuad Zero = _mm_setzero_si128(), KS = _mm_set1_epi16(K), KD = _mm_set1_epi16(16 - K);
+    const TQuad B = _mm_set1_epi16(Bias);
+    auto Half = [&](TQuad D16, TQuad S16) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(S16, KS), _mm_mullo_epi16(D16, KD)), B), 4);
+    };
+    const TQuad Lo = Half(_mm_unpacklo_epi8(D, Zero), _mm_unpacklo_epi8(S, Zero));
+    const TQuad Hi = Half(_mm_unpackhi_epi8(D, Zero), _mm_unpackhi_epi8(S, Zero));
+    return KeepFourth(D, _mm_packus_epi16(Lo, Hi));
+  }
+#endif
 };
 // ef08 truncating: (S + D) / 2 without a multiply, as the common bits plus half
 // the differing ones (the shift drops each byte's low bit into its neighbour,
@@ -53,6 +87,13 @@ struct OpBlend<8, 0> {
   static uint32_t Apply(uint32_t D, uint32_t S) {
     return (((S & D) + (((S ^ D) >> 1) & 0x007F7F7Fu)) & MaskColor) | (D & MaskA);
   }
+#if OHM_PIXEL_SSE2
+  // pavgb rounds up; taking back the low bit where S and D differ in it truncates.
+  static TQuad ApplyV(TQuad D, TQuad S) {
+    const TQuad Up = _mm_avg_epu8(S, D);
+    return KeepFourth(D, _mm_sub_epi8(Up, _mm_and_si128(_mm_xor_si128(S, D), Splat(0x00010101u))));
+  }
+#endif
 };
 template <uint32_t K>
 using OpBlendTrunc = OpBlend<K, 0>;
@@ -63,6 +104,9 @@ using OpBlendRound = OpBlend<K, K == 8 ? 0 : 8>;
 // S, all four bytes.
 struct OpReplace {
   static uint32_t Apply(uint32_t, uint32_t S) { return S; }
+#if OHM_PIXEL_SSE2
+  static TQuad ApplyV(TQuad, TQuad S) { return S; }
+#endif
 };
 
 // min(255, D + S): a carry out of a lane becomes 0xFF in that lane.
@@ -75,6 +119,9 @@ struct OpAdd {
     G = (G | (CarryG - (CarryG >> 8))) & MaskG;
     return RB | G | (D & MaskA);
   }
+#if OHM_PIXEL_SSE2
+  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_adds_epu8(D, _mm_and_si128(S, Splat(MaskColor))); }
+#endif
 };
 
 // max(0, D − S): each lane lends itself a 0x100; a lane that needed it becomes 0.
@@ -87,6 +134,9 @@ struct OpSub {
     G &= (KeepG - (KeepG >> 8));
     return RB | G | (D & MaskA);
   }
+#if OHM_PIXEL_SSE2
+  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_subs_epu8(D, _mm_and_si128(S, Splat(MaskColor))); }
+#endif
 };
 
 inline uint32_t ClampByte(int32_t V) { return static_cast<uint32_t>(V < 0 ? 0 : (V > 255 ? 255 : V)); }
@@ -114,6 +164,9 @@ struct OpSub127 {
 // D xor S.
 struct OpXor {
   static uint32_t Apply(uint32_t D, uint32_t S) { return D ^ (S & MaskColor); }
+#if OHM_PIXEL_SSE2
+  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_xor_si128(D, _mm_and_si128(S, Splat(MaskColor))); }
+#endif
 };
 
 // Fills and per-pixel routines: 255 where D < 127, else 0.
@@ -190,24 +243,33 @@ struct TArea {
   int32_t ByteX, X1, Y1, X2, Y2;
 };
 
+#if OHM_PIXEL_SSE2
 template <class Op>
-void FillArea(const TArea& A, uint32_t S) {
-  for (int32_t Y = A.Y1; Y <= A.Y2; ++Y) {
-    uint32_t* P = RowOf(A.Data, A.ByteX, Y, A.X1);
-    for (int32_t N = A.X2 - A.X1 + 1; N > 0; --N, ++P) *P = Op::Apply(*P, S);
-  }
-}
+concept HasQuad = requires(TQuad Q) { Op::ApplyV(Q, Q); };
+#endif
 
-// Pixels whose (D & Mask) equals Key keep their value.
-template <class Op>
-void FillAreaProtected(const TArea& A, uint32_t S, uint32_t Key, uint32_t Mask) {
-  for (int32_t Y = A.Y1; Y <= A.Y2; ++Y) {
-    uint32_t* P = RowOf(A.Data, A.ByteX, Y, A.X1);
-    // A select and an unconditional store, so the loop still vectorises.
-    for (int32_t N = A.X2 - A.X1 + 1; N > 0; --N, ++P) {
-      const uint32_t D = *P, R = Op::Apply(D, S);
-      *P = (D & Mask) == Key ? D : R;
+// A row of N pixels at P, each combined with S; with a key, pixels whose
+// (D & Mask) equals Key keep their value. The choice is a select and an
+// unconditional store, so protected rows run at nearly the same speed.
+template <class Op, bool Protect>
+inline void FillRow(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
+#if OHM_PIXEL_SSE2
+  if constexpr (HasQuad<Op>) {
+    const TQuad VS = Splat(S), VKey = Splat(Key), VMask = Splat(Mask);
+    for (; N >= 4; N -= 4, P += 4) {
+      const TQuad D = _mm_loadu_si128(reinterpret_cast<const TQuad*>(P));
+      TQuad R = Op::ApplyV(D, VS);
+      if constexpr (Protect) {
+        const TQuad Keep = _mm_cmpeq_epi32(_mm_and_si128(D, VMask), VKey);
+        R = _mm_or_si128(_mm_and_si128(Keep, D), _mm_andnot_si128(Keep, R));
+      }
+      _mm_storeu_si128(reinterpret_cast<TQuad*>(P), R);
     }
+  }
+#endif
+  for (; N > 0; --N, ++P) {
+    const uint32_t D = *P, R = Op::Apply(D, S);
+    *P = Protect && (D & Mask) == Key ? D : R;
   }
 }
 
@@ -219,30 +281,210 @@ struct TCopy {
   int32_t W, H;
 };
 
+// A row of N pixels at P combined with the source pixels at Q; with Skip,
+// source pixels whose colour bytes equal Key leave their destination alone.
+template <class Op, bool Skip>
+inline void CopyRow(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
+#if OHM_PIXEL_SSE2
+  if constexpr (HasQuad<Op>) {
+    const TQuad VKey = Splat(Key), VMask = Splat(MaskColor);
+    for (; N >= 4; N -= 4, P += 4, Q += 4) {
+      const TQuad D = _mm_loadu_si128(reinterpret_cast<const TQuad*>(P));
+      const TQuad S = _mm_loadu_si128(reinterpret_cast<const TQuad*>(Q));
+      TQuad R = Op::ApplyV(D, S);
+      if constexpr (Skip) {
+        const TQuad Keep = _mm_cmpeq_epi32(_mm_and_si128(S, VMask), VKey);
+        R = _mm_or_si128(_mm_and_si128(Keep, D), _mm_andnot_si128(Keep, R));
+      }
+      _mm_storeu_si128(reinterpret_cast<TQuad*>(P), R);
+    }
+  }
+#endif
+  for (; N > 0; --N, ++P, ++Q) {
+    const uint32_t D = *P, R = Op::Apply(D, *Q);
+    *P = Skip && (*Q & MaskColor) == Key ? D : R;
+  }
+}
+
+#if OHM_PIXEL_AVX2
+// Everything up to pop_options is compiled for AVX2 and only called when the
+// processor reports it; the scalar and SSE2 forms inline into it for row tails.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+using TOcto = __m256i;  // eight pixels
+inline TOcto Splat8(uint32_t V) { return _mm256_set1_epi32(static_cast<int32_t>(V)); }
+inline TOcto KeepFourth8(TOcto D, TOcto R) {
+  return _mm256_or_si256(_mm256_and_si256(R, Splat8(MaskColor)), _mm256_and_si256(D, Splat8(MaskA)));
+}
+
+// The AVX2 form of an operation, where there is one; formulas as in ApplyV.
+template <class Op>
+struct TWide {
+  static constexpr bool Exists = false;
+};
+template <>
+struct TWide<OpReplace> {
+  static constexpr bool Exists = true;
+  static TOcto Apply(TOcto, TOcto S) { return S; }
+};
+template <uint32_t K, uint32_t Bias>
+struct TWide<OpBlend<K, Bias>> {
+  static constexpr bool Exists = true;
+  // Unpacking and packing both stay within 128-bit halves, so pixel order survives.
+  static TOcto Apply(TOcto D, TOcto S) {
+    const TOcto Zero = _mm256_setzero_si256(), KS = _mm256_set1_epi16(K), KD = _mm256_set1_epi16(16 - K);
+    const TOcto B = _mm256_set1_epi16(Bias);
+    auto Half = [&](TOcto D16, TOcto S16) {
+      return _mm256_srli_epi16(
+          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(S16, KS), _mm256_mullo_epi16(D16, KD)), B), 4);
+    };
+    const TOcto Lo = Half(_mm256_unpacklo_epi8(D, Zero), _mm256_unpacklo_epi8(S, Zero));
+    const TOcto Hi = Half(_mm256_unpackhi_epi8(D, Zero), _mm256_unpackhi_epi8(S, Zero));
+    return KeepFourth8(D, _mm256_packus_epi16(Lo, Hi));
+  }
+};
+template <>
+struct TWide<OpBlend<8, 0>> {
+  static constexpr bool Exists = true;
+  static TOcto Apply(TOcto D, TOcto S) {
+    const TOcto Up = _mm256_avg_epu8(S, D);
+    return KeepFourth8(D, _mm256_sub_epi8(Up, _mm256_and_si256(_mm256_xor_si256(S, D), Splat8(0x00010101u))));
+  }
+};
+template <>
+struct TWide<OpAdd> {
+  static constexpr bool Exists = true;
+  static TOcto Apply(TOcto D, TOcto S) { return _mm256_adds_epu8(D, _mm256_and_si256(S, Splat8(MaskColor))); }
+};
+template <>
+struct TWide<OpSub> {
+  static constexpr bool Exists = true;
+  static TOcto Apply(TOcto D, TOcto S) { return _mm256_subs_epu8(D, _mm256_and_si256(S, Splat8(MaskColor))); }
+};
+template <>
+struct TWide<OpXor> {
+  static constexpr bool Exists = true;
+  static TOcto Apply(TOcto D, TOcto S) { return _mm256_xor_si256(D, _mm256_and_si256(S, Splat8(MaskColor))); }
+};
+
+template <class Op, bool Protect>
+void FillRowWide(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
+  if constexpr (TWide<Op>::Exists) {
+    const TOcto VS = Splat8(S), VKey = Splat8(Key), VMask = Splat8(Mask);
+    const bool WholePixel = Mask == 0xFFFFFFFFu;
+    auto Eight = [&](uint32_t* P8) {
+      const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P8));
+      TOcto R = TWide<Op>::Apply(D, VS);
+      if constexpr (Protect)
+        R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(WholePixel ? D : _mm256_and_si256(D, VMask), VKey));
+      _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
+    };
+    for (; N >= 16; N -= 16, P += 16) Eight(P), Eight(P + 8);
+    if (N >= 8) Eight(P), N -= 8, P += 8;
+  }
+  FillRow<Op, Protect>(P, N, S, Key, Mask);
+}
+
+template <class Op, bool Skip>
+void CopyRowWide(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
+  if constexpr (TWide<Op>::Exists) {
+    const TOcto VKey = Splat8(Key), VMask = Splat8(MaskColor);
+    auto Eight = [&](uint32_t* P8, const uint32_t* Q8) {
+      const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P8));
+      const TOcto S = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q8));
+      TOcto R = TWide<Op>::Apply(D, S);
+      if constexpr (Skip) R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(_mm256_and_si256(S, VMask), VKey));
+      _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
+    };
+    for (; N >= 16; N -= 16, P += 16, Q += 16) Eight(P, Q), Eight(P + 8, Q + 8);
+    if (N >= 8) Eight(P, Q), N -= 8, P += 8, Q += 8;
+  }
+  CopyRow<Op, Skip>(P, Q, N, Key);
+}
+
+// A solid row: the model fill, eight pixels per store, four stores per round.
+void FillSolidWide(uint32_t* P, int32_t N, uint32_t S) {
+  const TOcto VS = Splat8(S);
+  for (; N >= 32; N -= 32, P += 32) {
+    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P), VS);
+    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8), VS);
+    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 16), VS);
+    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 24), VS);
+  }
+  for (; N >= 8; N -= 8, P += 8) _mm256_storeu_si256(reinterpret_cast<TOcto*>(P), VS);
+  std::fill_n(P, N, S);
+}
+
+#pragma GCC pop_options
+
+// OHM_PIXEL_NO_AVX2 in the environment keeps the SSE2 loops, to test and time them.
+const bool HasAvx2 = [] {
+  __builtin_cpu_init();  // may run before libgcc's own constructor has
+  return __builtin_cpu_supports("avx2") != 0 && qEnvironmentVariableIsEmpty("OHM_PIXEL_NO_AVX2");
+}();
+#endif
+
+// The row loops at the widest width the processor runs.
+template <class Op, bool Protect>
+void FillRowBest(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
+#if OHM_PIXEL_AVX2
+  if (HasAvx2) return FillRowWide<Op, Protect>(P, N, S, Key, Mask);
+#endif
+  FillRow<Op, Protect>(P, N, S, Key, Mask);
+}
+template <class Op, bool Skip>
+void CopyRowBest(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
+#if OHM_PIXEL_AVX2
+  if (HasAvx2) return CopyRowWide<Op, Skip>(P, Q, N, Key);
+#endif
+  CopyRow<Op, Skip>(P, Q, N, Key);
+}
+
+template <class Op>
+void FillArea(const TArea& A, uint32_t S) {
+  const int32_t N = A.X2 - A.X1 + 1;
+  if constexpr (std::is_same_v<Op, OpReplace>) {
+#if OHM_PIXEL_AVX2
+    if (HasAvx2) {
+      for (int32_t Y = A.Y1; Y <= A.Y2; ++Y) FillSolidWide(RowOf(A.Data, A.ByteX, Y, A.X1), N, S);
+      return;
+    }
+#endif
+    // One row made, the others copied from it: memcpy brings the widest stores
+    // the processor has, and the model row stays in the first-level cache.
+    const uint32_t* First = RowOf(A.Data, A.ByteX, A.Y1, A.X1);
+    std::fill_n(RowOf(A.Data, A.ByteX, A.Y1, A.X1), N, S);
+    for (int32_t Y = A.Y1 + 1; Y <= A.Y2; ++Y) std::memcpy(RowOf(A.Data, A.ByteX, Y, A.X1), First, size_t(N) * 4);
+  } else {
+    for (int32_t Y = A.Y1; Y <= A.Y2; ++Y) FillRowBest<Op, false>(RowOf(A.Data, A.ByteX, Y, A.X1), N, S, 0, 0);
+  }
+}
+
+// Pixels whose (D & Mask) equals Key keep their value.
+template <class Op>
+void FillAreaProtected(const TArea& A, uint32_t S, uint32_t Key, uint32_t Mask) {
+  for (int32_t Y = A.Y1; Y <= A.Y2; ++Y)
+    FillRowBest<Op, true>(RowOf(A.Data, A.ByteX, Y, A.X1), A.X2 - A.X1 + 1, S, Key, Mask);
+}
+
 template <class Op>
 void CopyArea(const TCopy& C) {
   for (int32_t Y = 0; Y < C.H; ++Y) {
     uint32_t* P = RowOf(C.D, C.DByteX, C.YD + Y, C.XD);
     const uint32_t* Q = RowOf(C.S, C.SByteX, C.YS + Y, C.XS);
-    if constexpr (std::is_same_v<Op, OpReplace>) {
+    if constexpr (std::is_same_v<Op, OpReplace>)
       std::memcpy(P, Q, size_t(C.W) * 4);
-    } else {
-      for (int32_t N = C.W; N > 0; --N, ++P, ++Q) *P = Op::Apply(*P, *Q);
-    }
+    else
+      CopyRowBest<Op, false>(P, Q, C.W, 0);
   }
 }
 
 // Source pixels whose colour bytes equal Key are skipped.
 template <class Op>
 void CopyAreaSkipping(const TCopy& C, uint32_t Key) {
-  for (int32_t Y = 0; Y < C.H; ++Y) {
-    uint32_t* P = RowOf(C.D, C.DByteX, C.YD + Y, C.XD);
-    const uint32_t* Q = RowOf(C.S, C.SByteX, C.YS + Y, C.XS);
-    for (int32_t N = C.W; N > 0; --N, ++P, ++Q) {
-      const uint32_t D = *P, R = Op::Apply(D, *Q);
-      *P = (*Q & MaskColor) == Key ? D : R;
-    }
-  }
+  for (int32_t Y = 0; Y < C.H; ++Y)
+    CopyRowBest<Op, true>(RowOf(C.D, C.DByteX, C.YD + Y, C.XD), RowOf(C.S, C.SByteX, C.YS + Y, C.XS), C.W, Key);
 }
 
 inline void SortPair(int32_t& A, int32_t& B) {
@@ -567,11 +809,11 @@ void TDBitmap::LineFast(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor C
 
 void TDBitmap::Line(double X1, double Y1, double X2, double Y2, TColor Color, TEffect Effect, double Width) {
   if (FImage.isNull() || Color == clNone || Effect == ef00) return;
-  const TColor C = ColorToRGB(Color);
   QPainter Painter(&FImage);
   Painter.setClipRect(CutWindow());
   Painter.setRenderHint(QPainter::Antialiasing);
-  Painter.setPen(QPen(QColor(RedOf(C), GreenOf(C), BlueOf(C)), Width));
+  // The pixel value in this bitmap's byte order, so that red-first bitmaps get the right colour.
+  Painter.setPen(QPen(QColor::fromRgb(0xFF000000u | ColorToRGBStack(Color)), Width));
   Painter.drawLine(QPointF(X1, Y1), QPointF(X2, Y2));
 }
 

@@ -14,8 +14,11 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // One pixel. The field names follow a colour's own order (red first); a normal
@@ -35,6 +38,9 @@ union TRGBA {
 static_assert(sizeof(TRGBA) == 4);
 using PPixel = TRGBA*;
 
+// The raster fonts of FTextOut: glyph width × height.
+enum TRasterFontStyle : uint8_t { fs6x8, fs8x8, fs8x16 };
+
 // How a colour S is combined with a pixel D, per channel.
 enum TEffect : uint8_t {
   ef00, ef01, ef02, ef03, ef04, ef05, ef06, ef07, ef08,
@@ -51,6 +57,16 @@ extern uint32_t EffectDifSum;
 void PixelEffect(TRGBA& D, uint32_t S, TEffect Effect);
 // Combines Count pixels of a row with the pixels of Src, as PixelEffect does.
 void PixelsEffect(TRGBA* D, const TRGBA* Src, int32_t Count, TEffect Effect);
+
+// The patterns of a generated fill.
+enum TGenFunc : uint8_t {
+  gfSpecHorz, gfSpecVert, gfTriaHorz, gfTriaVert, gfLineHorz, gfLineVert, gfCLineHorz, gfCLineVert,
+  gfRandomLines, gfRandom, gfFadeHorz, gfFadeVert, gfFade2x, gfFadeIOH, gfFadeIOV, gfFade2xx, gfNone
+};
+// The colours C0..C3 of a generated fill (a pattern ignores those it does not use).
+using TGenColors = std::array<TColor, 4>;
+// Progress in 1024ths; returning true stops the operation. May be empty.
+using TInterruptProcedure = std::function<bool(int32_t Done)>;
 
 class TDBitmap {
  public:
@@ -162,16 +178,118 @@ class TDBitmap {
   void Cross(int32_t X1, int32_t Y1, int32_t Size, TColor C, TEffect Effect);
 
   // ---- Shapes, arrows, raster text, clipboard ------------------------------
+  // Anti-aliased shapes through QPainter on Image(), cut to the clip window, in
+  // the colour fully opaque; they ignore the effect (ef00 and clNone still draw
+  // nothing). Integer coordinates are pixel centres, so whole numbers give the
+  // same pixels as the integer forms and fractions cover pixels in part.
+  // The rectangle of pixel centres X1..X2 × Y1..Y2, edges included.
+  void Bar(double X1, double Y1, double X2, double Y2, TColor C, TEffect Effect);
+  // An outline through the pixel centres of the corners with a pen of Width.
+  void Rec(double X1, double Y1, double X2, double Y2, TColor C, TEffect Effect, double Width);
+  // The 3-D frame of the integer form with anti-aliased edges and corner points.
+  void Border(double X1, double Y1, double X2, double Y2, TColor C1, TColor C2, int32_t Lines, TEffect Effect);
+  // The outline of the ellipse inside the box with corners P1 and P2.
+  void Ellipse(QPointF P1, QPointF P2, TColor Color, TEffect Effect, double Width);
+
+  // A scroll-bar arrow button over the box; Orient 0 up, 1 left, 2 down, 3 right.
+  void DrawArrow(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, bool Down, bool Hot, int32_t Orient,
+                 TEffect ScrollEf);
+  // Text in the raster fonts of GraphDir ("Font06x08.png" ...), at most 255
+  // characters; BackColor clNone leaves the background as it is.
+  void FTextOut(int32_t X, int32_t Y, TRasterFontStyle RasterFontStyle, TColor FontColor, TColor BackColor,
+                TEffect Effect, const QString& Text);
+
+  // A new bitmap of the range's size (transparency settings copied) holding a
+  // plain copy of it; parts off the bitmap are black.
+  std::unique_ptr<TDBitmap> GetBitmap(const QRect& Range) const;
+  // The bitmap becomes the part of itself inside Rect (cut to the bitmap).
+  void Crop(const QRect& Rect);
+  // Copies the whole bitmap to the painter's device at (Left, Top).
+  void DrawToDC(QPainter& DC, int32_t Left, int32_t Top) const;
+  // The picture's pixels, plainly copied (red and blue as they are kept).
+  void FromBitmap(const QImage& BmpS);
+  void ToBitmap(QImage& BmpD) const;
+  void ToBitmap(QImage& BmpD, QImage::Format PixelFormat) const;
+  // The clipboard holds pictures in their true colours, whatever ChangeRB says.
+  void SaveToClipboard() const;
+  // False (bitmap unchanged) when the clipboard holds no picture.
+  bool LoadFromClipboard();
   // (end of shapes)
 
   // ---- Generated fills and transforms --------------------------------------
+  // Fills the inclusive rectangle, cut to the clip window, with a pattern laid
+  // over the visible part only; Offset shifts it right and down, wrapping.
+  // Pixels of the transparent colour are kept. Gradients are dithered.
+  void GenerateRGBEx(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TGenFunc Func, const TGenColors& Colors,
+                     TEffect Effect, int32_t Offset, const TInterruptProcedure& InterruptProcedure);
+  void GenerateRGB(TGenFunc Func, const TGenColors& Colors, TEffect Effect,
+                   const TInterruptProcedure& InterruptProcedure) {
+    GenerateRGBEx(0, 0, FWidth - 1, FHeight - 1, Func, Colors, Effect, 0, InterruptProcedure);
+  }
+  // The window texture in the given colour over the whole bitmap: a fade from a
+  // lighter to a darker shade with "Form.*" of GraphDir mixed in at a quarter
+  // (loaded once per run; without it the plain fade).
+  void FormBitmap(TColor Color);
+  // Tiles BmpS from (0, 0) over the bitmap, drawing only inside Range.
+  void Texture(const TDBitmap* BmpS, TEffect Effect) { Texture(BmpS, GetFullRect(), Effect); }
+  void Texture(const TDBitmap* BmpS, const QRect& Range, TEffect Effect);
+  // The bitmap becomes NewX × NewY holding BmpS (null: itself) scaled by area
+  // averaging; a transparent source's colour wins where it covers half a pixel.
+  // An interrupt leaves the remaining rows as they were.
+  void Resize(int32_t NewX, int32_t NewY, const TDBitmap* BmpS, const TInterruptProcedure& InterruptProcedure);
+  // Draws BmpS transformed about the centre of this bitmap; Kind 0..14 picks the
+  // transform (0 is a plain rotation), Angle is in 1024ths of a turn.
+  void RotateBmp(const TDBitmap* BmpS, int32_t Kind, int16_t Angle, TEffect Effect);
   // (end of generated fills)
 
   // ---- Picture files --------------------------------------------------------
-  // Reads a picture by its extension; false (reported, bitmap empty) when the
-  // file is missing or cannot be read.
+  // Formats by lower-case extension: bmp, jpg/jpeg/jfif, gif, png, ppm, tga,
+  // tif/tiff and ico are read; all of them but tif, tiff and ico are written.
+  explicit TDBitmap(const QString& FileName) : TDBitmap() { LoadFromFile(FileName); }
+  // Reads a picture by its extension. A missing file is offered with Retry; a
+  // file that cannot be read or decoded is reported and gives false and an
+  // empty bitmap. Only png, gif and ico set the transparency fields.
   bool LoadFromFileEx(const QString& FileName);
   bool LoadFromFile(const QString& FileName) { return LoadFromFileEx(FileName); }
+  // The decoding part of LoadFromFileEx on a file's bytes; FileName only names
+  // the file in the messages.
+  bool LoadFromBytes(const QByteArray& Bytes, const QString& Extension, const QString& FileName = QString());
+  // Writes by extension. JPEG Quality: 0 means 90, any other value its absolute
+  // value (1..100). Failures are reported and give false; the file is then
+  // left as it was.
+  bool SaveToFileEx(QString& FileName, int32_t& Quality);
+  bool SaveToFile(const QString& FileName);
+  // The encoding part of SaveToFileEx; Quality as it is used (1..100).
+  bool SaveToBytes(QByteArray& Bytes, const QString& Extension, int32_t Quality,
+                   const QString& FileName = QString()) const;
+  // What shows through the transparent parts of icons and of PNG pictures with
+  // alpha; a colour that pictures hardly ever use.
+  static constexpr TColor IconFillColor = ColorRGB(131, 130, 129);
+  // C with coverage Alpha (0..255) over Fill, both pixel values; fourth byte 0.
+  static uint32_t BlendOver(uint32_t C, uint32_t Alpha, uint32_t Fill);
+
+ private:
+  // Decoders: each leaves a non-empty picture in the normal byte order or
+  // throws EInOutError with the text to report (empty: already reported).
+  void ReadBMP(const QByteArray& Bytes);
+  void ReadPPM(const QByteArray& Bytes);
+  void ReadTGA(const QByteArray& Bytes);
+  void ReadICO(const QByteArray& Bytes);
+  void ReadPNG(const QByteArray& Bytes, bool Icon);
+  void ReadJPEG(const QByteArray& Bytes);
+  void ReadGIF(const QByteArray& Bytes);
+  void ReadTIFF(const QByteArray& Bytes);
+  // Sizes the bitmap for a decoder; a zero or unusable size throws.
+  void NewPicture(int64_t NewWidth, int64_t NewHeight, TColor Fill);
+  // Encoders of a bitmap in the normal byte order; they throw as the decoders do.
+  QByteArray WriteBMP() const;
+  QByteArray WritePPM() const;
+  QByteArray WriteTGA() const;
+  QByteArray WritePNG() const;
+  QByteArray WriteJPEG(int32_t Quality) const;
+  QByteArray WriteGIF() const;
+
+ public:
   // (end of picture files)
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/uDIniFileGui.h"
 
+#include "controls/uDForm.h"
+
 #include "format/uOutputFormat.h"
 
 #include <QAction>
@@ -44,6 +46,8 @@ void ApplyState(QWidget* Form, TWindowState State) {
 
 // The top-left corner that centres a window of Size on the work area of its screen.
 QPoint CentredPosition(const QWidget* Form, const QSize& Size) {
+  // Our forms know where they belong (centred on the active form, kept on the work area).
+  if (const auto* DForm = qobject_cast<const TDForm*>(Form)) return DForm->CenterPoint();
   const QScreen* Screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen();
   if (!Screen) return Form->pos();
   const QRect Area = Screen->availableGeometry();

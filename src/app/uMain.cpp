@@ -1,0 +1,318 @@
+#include "app/uMain.h"
+
+#include "app/uDivider.h"
+#include "controls/uDButton.h"
+#include "controls/uDEdit.h"
+#include "controls/uDImage.h"
+#include "core/uExceptions.h"
+#include "core/uServices.h"
+#include "dialogs/uMsg.h"
+#include "expr/uInputFormat.h"
+#include "format/uOutputFormat.h"
+#include "framework/uFiles.h"
+#include "framework/uLongOperation.h"
+#include "framework/uStart.h"
+#include "platform/uDIniFileGui.h"
+#include "settings/uDIniFile.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 544;
+constexpr int ClientHeight = 340;
+constexpr int EditHeight = 21;
+constexpr int InputWidth = 88;
+const QString OptionsSection = QStringLiteral("Options");
+
+// Limits and defaults of the five inputs.
+constexpr Extended MinValue = 0;
+constexpr Extended MaxValue = 1000000;
+
+Extended ReadField(const TDEdit* Edit, Extended Default) {
+  return TextToFloatValue(Edit->text(), ifDisplay, nullptr, MinValue, Default, MaxValue);
+}
+
+}  // namespace
+
+TfMain::TfMain(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fMain")) {
+  SetCaption(QStringLiteral("Ohmbridge"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  CreateControls();
+  SetTabOrder();
+  FormCreate();
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::CreateControls() {
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
+  Options1->setObjectName(QStringLiteral("Options1"));
+  Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+
+  // Positions below are those of the client area under the menu bar; the form
+  // background shows through this container.
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  Layout->setMenuBar(MainMenu1);
+  FClient = new QWidget(this);
+  FClient->setObjectName(QStringLiteral("Client"));
+  FClient->setFixedSize(ClientWidth, ClientHeight);
+  Layout->addWidget(FClient);
+  Layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  // Input area.
+  EditU1 = InputEdit("EditU1", 32, 16);
+  Symbol(QStringLiteral("V"), QStringLiteral("in"), 8, 16);
+  Text(QStringLiteral("V"), 124, 16);
+  EditU2 = InputEdit("EditU2", 32, 48);
+  Symbol(QStringLiteral("V"), QStringLiteral("out"), 8, 48);
+  Text(QStringLiteral("V"), 124, 48);
+  EditRI = InputEdit("EditRI", 32, 80);
+  Symbol(QStringLiteral("R"), QStringLiteral("I"), 8, 80);
+  Text(QStringLiteral("\u03A9"), 124, 80);
+  EditDeltaMax = InputEdit("EditDeltaMax", 176, 16);
+  Symbol(QStringLiteral("\u03B4"), QStringLiteral("MAX"), 142, 16);
+  Text(QStringLiteral("%"), 268, 16);
+  EditPMax = InputEdit("EditPMax", 176, 48);
+  Symbol(QStringLiteral("P"), QStringLiteral("MAX"), 142, 48);
+  Text(QStringLiteral("W"), 268, 48);
+
+  ButtonPMax1 = new TDButton(FClient);
+  ButtonPMax1->setObjectName(QStringLiteral("ButtonPMax1"));
+  ButtonPMax1->SetCaption(QString());
+  ButtonPMax1->setGeometry(144, 80, 17, 17);
+  ButtonPMax1->SetAutoChange(true);
+  ButtonPMax1->setToolTip(QStringLiteral("Check the power limit with the load connected"));
+  Symbol(QStringLiteral("P"), QStringLiteral("MAX1"), 166, 80);
+
+  // Button row.
+  ButtonCalc = new TDButton(FClient);
+  ButtonCalc->setObjectName(QStringLiteral("ButtonCalc"));
+  ButtonCalc->SetCaption(QStringLiteral("&Calc..."));
+  ButtonCalc->setGeometry(8, 133, 105, 25);
+  ButtonCalc->SetDefault(true);
+  connect(ButtonCalc, &QAbstractButton::clicked, this, [this] {
+    try {
+      ButtonCalcClick();
+    } catch (const std::exception& E) {
+      // A field that does not read is the user's to fix: its error is logged and its
+      // text shown, as the application does with any exception that leaves a click.
+      ReportException(E, this);
+      const auto* Own = dynamic_cast<const Exception*>(&E);
+      MessageD(Own ? Own->Message : QString::fromUtf8(E.what()), {}, mlError, {mbOK});
+    }
+  });
+  PanelGood = ResultEdit("PanelGood", 128, 135, 64);
+  Text(QStringLiteral("enabled variants"), 198, 135);
+
+  // Result area: resistors, the case without load, the case with load.
+  PanelComb = ResultEdit("PanelComb", 72, 184, 50);
+  // Desktop fonts run wider than the classic dialog font; the condensed face keeps the
+  // caption clear of its field.
+  QLabel* CombLabel = Text(QStringLiteral("Combination"), 8, 184);
+  QFont Narrow = CombLabel->font();
+  Narrow.setStretch(QFont::Condensed);
+  CombLabel->setFont(Narrow);
+  CombLabel->adjustSize();
+  struct TRow {
+    const char* R;
+    const char* P0;
+    const char* P1;
+    const char* Subscript;
+    int Y;
+  };
+  const TRow Rows[] = {{"PanelRA1", "PanelPA10", "PanelPA11", "1A", 216},
+                       {"PanelRA2", "PanelPA20", "PanelPA21", "1B", 240},
+                       {"PanelRB1", "PanelPB10", "PanelPB11", "2A", 272},
+                       {"PanelRB2", "PanelPB20", "PanelPB21", "2B", 296}};
+  TDEdit** RFields[] = {&PanelRA1, &PanelRA2, &PanelRB1, &PanelRB2};
+  TDEdit** P0Fields[] = {&PanelPA10, &PanelPA20, &PanelPB10, &PanelPB20};
+  TDEdit** P1Fields[] = {&PanelPA11, &PanelPA21, &PanelPB11, &PanelPB21};
+  for (int N = 0; N < 4; ++N) {
+    const TRow& Row = Rows[N];
+    *RFields[N] = ResultEdit(Row.R, 32, Row.Y, 90);
+    Symbol(QStringLiteral("R"), QLatin1String(Row.Subscript), 8, Row.Y);
+    Text(QStringLiteral("\u03A9"), 126, Row.Y);
+    *P0Fields[N] = ResultEdit(Row.P0, 168, Row.Y, 150);
+    Symbol(QStringLiteral("P"), QLatin1String(Row.Subscript), 144, Row.Y);
+    Text(QStringLiteral("W"), 322, Row.Y);
+    *P1Fields[N] = ResultEdit(Row.P1, 368, Row.Y, 150);
+    Symbol(QStringLiteral("P"), QLatin1String(Row.Subscript), 344, Row.Y);
+    Text(QStringLiteral("W"), 522, Row.Y);
+  }
+  PanelDelta0 = ResultEdit("PanelDelta0", 168, 184, 150);
+  Symbol(QStringLiteral("\u03B4"), QStringLiteral("0"), 148, 184);
+  Text(QStringLiteral("%"), 322, 184);
+  PanelDelta1 = ResultEdit("PanelDelta1", 368, 184, 150);
+  Symbol(QStringLiteral("\u03B4"), QStringLiteral("1"), 348, 184);
+  Text(QStringLiteral("%"), 522, 184);
+
+  // Two horizontal and three vertical lines between the areas.
+  Bevel(0, 118, 298, 2);
+  Bevel(0, 170, ClientWidth, 2);
+  Bevel(298, 0, 2, 170);
+  Bevel(138, 170, 2, 153);
+  Bevel(338, 170, 2, 153);
+
+  ImageCircuitry = new TDImage(FClient);
+  ImageCircuitry->setObjectName(QStringLiteral("ImageCircuitry"));
+  ImageCircuitry->setGeometry(304, 8, 233, 153);
+
+  StatusBar1 = new QStatusBar(FClient);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setGeometry(0, ClientHeight - 17, ClientWidth, 17);
+  StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { padding-left: 4px; }"));
+  StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
+}
+
+TDEdit* TfMain::InputEdit(const char* Name, int X, int Y) {
+  auto* Edit = new TDEdit(FClient);
+  Edit->setObjectName(QLatin1String(Name));
+  Edit->setMaxLength(15);
+  Edit->setGeometry(X, Y, InputWidth, EditHeight);
+  return Edit;
+}
+
+// Read-only result field: the button-face colour and no frame, but still focusable
+// so that its text can be selected and copied.
+TDEdit* TfMain::ResultEdit(const char* Name, int X, int Y, int Width) {
+  auto* Edit = new TDEdit(FClient);
+  Edit->setObjectName(QLatin1String(Name));
+  Edit->setReadOnly(true);
+  Edit->setFrame(false);
+  QPalette P = Edit->palette();
+  P.setColor(QPalette::Base, P.color(QPalette::Button));
+  Edit->setPalette(P);
+  Edit->setGeometry(X, Y, Width, EditHeight);
+  return Edit;
+}
+
+// A quantity's symbol: the letter with its smaller subscript, vertically centred on a field.
+QLabel* TfMain::Symbol(const QString& Letter, const QString& Subscript, int X, int Y) {
+  auto* Label = new QLabel(FClient);
+  Label->setTextFormat(Qt::RichText);
+  Label->setText(QStringLiteral("%1<sub>%2</sub>").arg(Letter.toHtmlEscaped(), Subscript.toHtmlEscaped()));
+  Label->adjustSize();
+  Label->move(X, Y + (EditHeight - Label->height()) / 2 + 1);
+  return Label;
+}
+
+QLabel* TfMain::Text(const QString& Caption, int X, int Y) {
+  auto* Label = new QLabel(Caption, FClient);
+  Label->adjustSize();
+  Label->move(X, Y + (EditHeight - Label->height()) / 2);
+  return Label;
+}
+
+void TfMain::Bevel(int X, int Y, int Width, int Height) {
+  auto* Line = new QFrame(FClient);
+  Line->setFrameShape(Width > Height ? QFrame::HLine : QFrame::VLine);
+  Line->setFrameShadow(QFrame::Sunken);
+  Line->setGeometry(X, Y, Width, Height);
+}
+
+void TfMain::SetTabOrder() {
+  QWidget* Order[] = {ButtonCalc,  EditU1,      EditU2,      EditRI,      EditPMax,    EditDeltaMax,
+                      PanelGood,   ButtonPMax1, PanelComb,   PanelRA1,    PanelRA2,    PanelRB1,
+                      PanelRB2,    PanelDelta0, PanelPA10,   PanelPA20,   PanelPB10,   PanelPB20,
+                      PanelDelta1, PanelPA11,   PanelPA21,   PanelPB11,   PanelPB21,   ImageCircuitry};
+  for (size_t N = 0; N + 1 < std::size(Order); ++N) setTabOrder(Order[N], Order[N + 1]);
+  ButtonCalc->setFocus();
+}
+
+void TfMain::FormCreate() {
+  SetBackground(baGradient);
+  RWOptions(false);
+  ImageCircuitry->SetEnableZoom(true);
+  FCircuitry = std::make_unique<TDBitmap>();
+  ImageCircuitry->SetUserBitmap(FCircuitry.get());
+  FCircuitry->LoadFromFile(GraphDir + QStringLiteral("Circuitry.png"));
+  ImageCircuitry->SetUserArea(FCircuitry->GetFullRect());
+  ImageCircuitry->SetDisplayMode(dmFitImage);
+}
+
+void TfMain::RWOptions(bool Save) {
+  if (!MainIni) return;
+  TDIniFile& Ini = *MainIni;
+  RWFormPos(Ini, this, Save);
+  struct TField {
+    const char* Key;
+    TDEdit* Edit;
+  };
+  const TField Fields[] = {{"U1", EditU1}, {"U2", EditU2}, {"RI", EditRI}, {"DeltaMax", EditDeltaMax}, {"PMax", EditPMax}};
+  for (const TField& F : Fields) {
+    const QString Text = F.Edit->text();
+    F.Edit->setText(Ini.RWStringF(OptionsSection, QLatin1String(F.Key), Text, Text, Save));
+  }
+  const bool Down = ButtonPMax1->Down();
+  ButtonPMax1->SetDown(Ini.RWBGF(OptionsSection, QStringLiteral("PMax1"), Down, Down, Save));
+}
+
+void TfMain::closeEvent(QCloseEvent* Event) {
+  RWOptions(true);
+  TDForm::closeEvent(Event);
+  Event->accept();
+}
+
+void TfMain::ClearResults() {
+  for (TDEdit* Field : {PanelComb, PanelRA1, PanelRA2, PanelRB1, PanelRB2, PanelDelta0, PanelPA10, PanelPA20, PanelPB10,
+                        PanelPB20, PanelDelta1, PanelPA11, PanelPA21, PanelPB11, PanelPB21})
+    Field->clear();
+}
+
+void TfMain::ButtonCalcClick() {
+  // A wrong field raises its reader's error before anything on the window changes.
+  const Extended U1 = ReadField(EditU1, 24);
+  const Extended U2 = ReadField(EditU2, 18);
+  const Extended RI = ReadField(EditRI, 40000);
+  const Extended PMax = ReadField(EditPMax, 0.125);
+  const Extended DeltaMax = ReadField(EditDeltaMax, 1);
+  if (U2 == 0) {
+    ShowWarning(QStringLiteral("U2 can't be 0."));
+    return;
+  }
+
+  BeginLongOperation(false);
+  // The search keeps the event loop waiting, so the status is painted now.
+  StatusBar1->showMessage(TranslateText(QStringLiteral("Wait")) + QStringLiteral("..."));
+  StatusBar1->repaint();
+  try {
+    const TDividerResult R = SearchDivider(U1, U2, RI, PMax, DeltaMax, ButtonPMax1->Down() ? 1 : 0);
+    PanelGood->setText(IntToText(R.Count, ofIO));
+    if (R.Count == 0) {
+      ClearResults();
+    } else {
+      PanelComb->setText(CombinationText(R.Code));
+      const int32_t Index[4] = {R.I, R.J, R.K, R.L};
+      TDEdit* Resistors[4] = {PanelRA1, PanelRA2, PanelRB1, PanelRB2};
+      TDEdit* Powers[2][4] = {{PanelPA10, PanelPA20, PanelPB10, PanelPB20}, {PanelPA11, PanelPA21, PanelPB11, PanelPB21}};
+      for (int N = 0; N < 4; ++N) Resistors[N]->setText(IntToText(ResistorValues[Index[N]], 0, ofDisplay));
+      PanelDelta0->setText(FloatToText(R.Delta[0], ofDisplay));
+      PanelDelta1->setText(FloatToText(R.Delta[1], ofDisplay));
+      for (int Case = 0; Case < 2; ++Case)
+        for (int N = 0; N < 4; ++N) Powers[Case][N]->setText(FloatToText(R.Power[Case][N], ofDisplay));
+    }
+  } catch (...) {
+    EndLongOperation(true);
+    StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
+    if (PlayWindowsSoundHook) PlayWindowsSoundHook(0);
+    throw;
+  }
+  EndLongOperation(true);
+  StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
+  if (PlayWindowsSoundHook) PlayWindowsSoundHook(0);
+}

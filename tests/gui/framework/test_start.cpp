@@ -1,0 +1,280 @@
+// The lifecycle: run statistics, the global options with their old keys, the update
+// period, and one whole start and end of the program inside the test process.
+#include "framework/uStart.h"
+#include "../GuiTestSupport.h"
+
+#include "controls/uDTimer.h"
+#include "core/uServices.h"
+#include "files/uFile.h"
+#include "framework/uCommon.h"
+#include "framework/uFiles.h"
+#include "framework/uParams.h"
+#include "framework/uProjectInfo.h"
+#include "platform/uSingleInstance.h"
+#include "settings/uDIniFile.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+uint32_t FakeTick = 0;
+uint32_t ReadFakeTick() { return FakeTick; }
+
+void SpinUntil(const std::function<bool()>& Done) {
+  const QDeadlineTimer Deadline(10000);
+  while (!Done() && !Deadline.hasExpired()) {
+    QEventLoop Loop;
+    QTimer::singleShot(5, &Loop, &QEventLoop::quit);
+    Loop.exec();
+  }
+}
+
+class Start : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(Dir.isValid());
+    InitGlobalOptions();
+    RunCount = 0;
+    RunTime = LoadedRunTime = 0;
+    SavedTick = TickCount;
+    SavedStartTick = StartTick;
+  }
+  void TearDown() override {
+    TickCount = SavedTick;
+    StartTick = SavedStartTick;
+    MainIni = nullptr;
+    InitGlobalOptions();
+  }
+
+  // An ini object on a file holding Text.
+  std::unique_ptr<TDIniFile> Ini(const QString& Text) {
+    const QString Name = Dir.filePath(QStringLiteral("options%1.ini").arg(++Files));
+    QFile File(Name);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Text.toUtf8());
+    File.close();
+    return std::make_unique<TDIniFile>(Name);
+  }
+
+  QTemporaryDir Dir;
+  int Files = 0;
+  uint32_t (*SavedTick)() = nullptr;
+  uint32_t SavedStartTick = 0;
+};
+
+TEST_F(Start, StatisticsCountLoadsAndAddTheRunTime) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    uint32_t StartAt, SaveAt;
+    uint32_t RunCount;
+    const char* RunTime;
+    int64_t ReadCount;  // -1: not stored, the count of this run goes on
+  };
+  const TCase Cases[] = {
+      {"no statistics yet", "", 5000, 5250, 1, "250", -1},
+      {"stored values", "[Statistics]\r\nRunCount=41\r\nRunTime=1000\r\nReadCount=7\r\n", 100, 400, 42, "1300", 7},
+      {"tick counter wrapped", "[Statistics]\r\nRunTime=1000\r\n", 0xFFFFFF00u, 0x100u, 1, "1512", -1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    RunCount = 0;
+    RunTime = LoadedRunTime = 0;
+    ReadCount = 0;
+    TickCount = &ReadFakeTick;
+    StartTick = Case.StartAt;
+    auto File = Ini(QString::fromUtf8(Case.Text));
+    RWStatistics(*File, false);
+    EXPECT_EQ(RunCount, Case.RunCount);
+    if (Case.ReadCount >= 0) {
+      EXPECT_EQ(ReadCount, uint32_t(Case.ReadCount));
+    }
+
+    FakeTick = Case.SaveAt;
+    RWStatistics(*File, true);
+    EXPECT_EQ(File->ReadString("Statistics", "RunTime", ""), Case.RunTime);
+    EXPECT_EQ(File->ReadString("Statistics", "RunCount", ""), QString::number(Case.RunCount));
+    EXPECT_EQ(File->ReadString("Statistics", "Version", "?"), GetProjectInfoValue(piProductVersion));
+    // A second save measures from the same base again, not from the last save.
+    FakeTick = Case.SaveAt + 10;
+    RWStatistics(*File, true);
+    EXPECT_EQ(RunTime, QString::fromLatin1(Case.RunTime).toLongLong() + 10);
+  }
+}
+
+TEST_F(Start, GlobalOptionsLoadCheckedAndMigrateOldKeys) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    TGlobalOption Option;
+    int32_t Loaded;
+    const char* Saved;  // the key in "Global Options" after saving
+  };
+  const TCase Cases[] = {
+      {"no file", "", goCheckForUpdateDaysPeriod, 14, "14"},
+      {"old splash key", "[Options]\r\nViewSplashScreen=0\r\n", goShowSplashScreenWhenApplicationStarts, 0, "0"},
+      {"new key wins over the old one",
+       "[Options]\r\nViewSplashScreen=0\r\n\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n",
+       goShowSplashScreenWhenApplicationStarts, 1, "1"},
+      {"old update key", "[Options]\r\nAutomaticallyCheckForUpdate=0\r\n", goAutomaticallyCheckForUpdate, 0, "0"},
+      {"period above its range", "[Global Options]\r\nCheckForUpdateDaysPeriod=1000\r\n", goCheckForUpdateDaysPeriod,
+       365, "365"},
+      {"period below its range", "[Global Options]\r\nCheckForUpdateDaysPeriod=-3\r\n", goCheckForUpdateDaysPeriod, 0,
+       "0"},
+      {"check stored as -1", "[Global Options]\r\nDesktopIcon=-1\r\n", goDesktopIcon, 1, "1"},
+      {"check keeps its lowest bit", "[Global Options]\r\nDesktopIcon=2\r\n", goDesktopIcon, 0, "0"},
+      {"colour keeps its whole range", "[Global Options]\r\nWindowBackgroundColor=-16777201\r\n",
+       goWindowBackgroundColor, -16777201, "-16777201"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    InitGlobalOptions();
+    auto File = Ini(QString::fromUtf8(Case.Text));
+    MainIni = File.get();
+    CommonMenu->RWCommon(false);
+    EXPECT_EQ(GlobalParam(Case.Option), Case.Loaded);
+    CommonMenu->RWCommon(true);
+    EXPECT_FALSE(File->ValueExists("Options", "ViewSplashScreen"));
+    EXPECT_FALSE(File->ValueExists("Options", "AutomaticallyCheckForUpdate"));
+    EXPECT_EQ(File->ReadString("Global Options", GlobalOptionName(Case.Option), "?"), Case.Saved);
+    EXPECT_TRUE(File->SectionExists("Statistics"));
+  }
+  // The time of the last update check goes with them.
+  auto File = Ini("");
+  MainIni = File.get();
+  LastUpdate = 45000.5;
+  CommonMenu->RWCommon(true);
+  LastUpdate = 0;
+  CommonMenu->RWCommon(false);
+  EXPECT_DOUBLE_EQ(LastUpdate, 45000.5);
+}
+
+TEST_F(Start, UpdateCheckIsDueOnlyAfterMoreThanThePeriod) {
+  struct TCase {
+    const char* Name;
+    int32_t Automatic, Period;
+    TDateTime Last, Now;
+    bool Due;
+  };
+  const TCase Cases[] = {
+      {"period 0 runs at every start", 1, 0, 45000.0, 45000.001, true},
+      {"period 0 in the same instant", 1, 0, 45000.0, 45000.0, false},
+      {"exactly the period", 1, 14, 45000.0, 45014.0, false},
+      {"just over the period", 1, 14, 45000.0, 45014.01, true},
+      {"never checked", 1, 14, 0, 45000.0, true},
+      {"switched off", 0, 0, 0, 45000.0, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SetGlobalParam(goAutomaticallyCheckForUpdate, Case.Automatic);
+    SetGlobalParam(goCheckForUpdateDaysPeriod, Case.Period);
+    LastUpdate = Case.Last;
+    EXPECT_EQ(AutomaticUpdateDue(Case.Now), Case.Due);
+  }
+}
+
+// The program's whole run in order, with HOME and the runtime folder of its own.
+class StartRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(Dir.isValid());
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+      Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
+    qputenv("HOME", Dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", Dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Dir.filePath("run").toUtf8());
+    qputenv("TMPDIR", Dir.path().toUtf8());
+    mkdir(Dir.filePath("run").toUtf8().constData(), 0700);
+    SavedIni = MainIniFileName;
+    SavedLog = MainLogFileName;
+    InitPaths();
+    InitGlobalOptions();
+    RunCount = 0;
+  }
+  void TearDown() override {
+    for (const TSaved& Variable : Saved) {
+      if (Variable.Set)
+        qputenv(Variable.Name, Variable.Value);
+      else
+        qunsetenv(Variable.Name);
+    }
+    MainIniFileName = SavedIni;
+    MainLogFileName = SavedLog;
+    ClearParams();
+    InitGlobalOptions();
+  }
+
+  struct TSaved {
+    const char* Name;
+    QByteArray Value;
+    bool Set;
+  };
+  QTemporaryDir Dir;
+  std::vector<TSaved> Saved;
+  QString SavedIni, SavedLog;
+};
+
+TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
+  ASSERT_TRUE(MainIniFileName.startsWith(Dir.path()));
+  const QString Stale = WorkingFileName(MainIniFileName);
+  {
+    QFile File(Stale);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  }
+
+  InitializeApplication(false);
+  ASSERT_NE(MainIni, nullptr);
+  ASSERT_NE(MainLog, nullptr);
+  EXPECT_FALSE(QFile::exists(Stale));
+  EXPECT_EQ(RunCount, 1u);
+  EXPECT_TRUE(CheckSingleInstance());
+
+  QPointer<QWidget> Form = new QWidget;
+  Form->setObjectName("fMain");
+  InitializeMainForm(Form);
+  EXPECT_EQ(GlobalParam(goStartMenuIcon), 0);  // no shortcut exists in this home
+
+  // A later start of the same program hands over "-Log=Debug": it runs here, and the
+  // hidden, not minimised window comes forward.
+  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName));
+  ASSERT_TRUE(Channel.Folder.startsWith(Dir.path()));
+  std::unique_ptr<TInstanceServer> Second;
+  QString Reason;
+  ASSERT_EQ(ClaimSingleInstance(Channel, QStringLiteral("ohmbridge -Log=Debug"), nullptr, Second, Reason), icSent)
+      << Reason.toStdString();
+  SpinUntil([] { return MainLog->LoggingLevel() == mlDebug; });
+  EXPECT_EQ(MainLog->LoggingLevel(), mlDebug);
+  EXPECT_TRUE(Form->isVisible());
+
+  FinalizeApplication();
+  EXPECT_TRUE(Form.isNull());
+  EXPECT_EQ(MainIni, nullptr);
+  EXPECT_EQ(MainLog, nullptr);
+  EXPECT_FALSE(QFile::exists(Channel.SocketFileName()));
+  QString Log;
+  ASSERT_TRUE(ReadStringFromFile(MainLogFileName, Log));
+  EXPECT_TRUE(Log.contains("Started Version"));
+  EXPECT_TRUE(Log.contains("ohmbridge -Log=Debug"));
+  EXPECT_TRUE(Log.contains("Finished"));
+
+  // The next start reads what the end wrote.
+  InitializeApplication(true);
+  EXPECT_EQ(RunCount, 2u);
+  EXPECT_EQ(MainLog, nullptr);
+  FinalizeApplication();
+  TDIniFile Ini(MainIniFileName);
+  EXPECT_EQ(Ini.ReadString("Statistics", "RunCount", ""), "2");
+  EXPECT_EQ(Ini.ReadString("Global Options", "CheckForUpdateDaysPeriod", ""), "14");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The whole program in a real X display, used as a person uses it: start, type, calculate, close,
+// start again, a second start, a killed save.
+#ifdef OHMBRIDGE_PATH
+
+#include "AppDriver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace appdriver;
+
+namespace {
+
+QString IniPath(const THome& H) { return H.Path() + "/.config/Torvek/Ohmbridge/Ohmbridge.ini"; }
+QString LogPath(const THome& H) { return H.Path() + "/.config/Torvek/Ohmbridge/Log/Ohmbridge.log"; }
+
+QString ReadAll(const QString& FileName) {
+  QFile F(FileName);
+  if (!F.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(F.readAll());
+}
+
+// From the focused calculation button the tab order runs U1, U2, RI, PMax, DeltaMax, the
+// counter, the toggle and the result fields.
+void TabTimes(TApp& App, int Count) {
+  for (int I = 0; I < Count; ++I) App.Keys("Tab");
+}
+
+// The counter and the first five result fields, read in tab order from the calculation button.
+QStringList ReadResults(TApp& App) {
+  App.FocusCalcButton();
+  QStringList Texts;
+  TabTimes(App, 6);
+  Texts << App.FocusedText();   // PanelGood
+  TabTimes(App, 2);              // past the toggle
+  for (int I = 0; I < 5; ++I) {  // PanelComb, PanelRA1, PanelRA2, PanelRB1, PanelRB2
+    Texts << App.FocusedText();
+    App.Keys("Tab");
+  }
+  return Texts;
+}
+
+// Client-area points of the fields (their left part).
+constexpr int FieldX = 70;
+constexpr int U1Y = 26, U2Y = 58, RIY = 90;
+
+// A message dialog is open: Enter answers it with its first button.
+void AnswerMessage(TApp& App) {
+  Pause(800);
+  App.Keys("Return");
+  Pause(300);
+  App.Focus();
+}
+
+TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
+  THome Home;
+  {
+    TApp App(Home);
+    ASSERT_TRUE(App.Start());
+
+    // First start: empty fields.
+    App.ClickClient(FieldX, U1Y);
+    EXPECT_EQ(App.FocusedText(), "");
+
+    // Expressions in the first two fields, the rest empty (defaults).
+    App.Type("2*12");
+    App.Keys("Tab");
+    App.Type("sqrt(324)");
+    App.ClickCalc();
+    Pause(500);
+    EXPECT_EQ(ReadResults(App), (QStringList{"192", "P-S", "560", "2200", "680", "680"}));
+    // The README's picture of the window comes from here (docs/ohmbridge.png).
+    const QImage Shot = App.Grab();
+    EXPECT_EQ(Shot.width(), 544);
+    Shot.save(QStringLiteral(OHM_BINARY_DIR "/ohmbridge-window.png"));
+
+    // Out of range: the message names the range and the previous results stay.
+    App.ClickClient(FieldX, RIY);
+    App.Type("2000000");
+    App.ClickCalc();
+    AnswerMessage(App);
+    EXPECT_TRUE(ReadAll(LogPath(Home)).contains("out of range")) << ReadAll(LogPath(Home)).toStdString();
+    EXPECT_EQ(ReadResults(App).value(0), "192");
+    App.ClickClient(FieldX, RIY);
+    App.Keys("ctrl+a BackSpace");
+
+    // U2 = 0: only the warning.
+    App.ClickClient(FieldX, U2Y);
+    App.Keys("ctrl+a");
+    App.Type("3-3");
+    App.ClickCalc();
+    AnswerMessage(App);
+    EXPECT_TRUE(ReadAll(LogPath(Home)).contains("U2 can't be 0."));
+    App.ClickClient(FieldX, U2Y);
+    App.Keys("ctrl+a");
+    App.Type("sqrt(324)");
+
+    // The toggle goes down; a second start hands over its command line and ends with 1.
+    App.ClickClient(152, 88);
+    TApp Second(Home);
+    EXPECT_EQ(Second.RunToEnd({"-Log=Debug"}), 1);
+    Pause(800);
+    App.Focus();
+    App.ClickCalc();  // with the debug level the sound requests reach the log
+    Pause(500);
+
+    EXPECT_EQ(App.Close(), 0);
+  }
+  const QString Ini = ReadAll(IniPath(Home));
+  EXPECT_TRUE(Ini.contains("U1=2*12")) << Ini.toStdString();
+  EXPECT_TRUE(Ini.contains("U2=sqrt(324)")) << Ini.toStdString();
+  EXPECT_TRUE(Ini.contains(QRegularExpression("PMax1=(1|True|true)"))) << Ini.toStdString();
+  const QString Log = ReadAll(LogPath(Home));
+  EXPECT_TRUE(Log.contains("Started Version")) << Log.toStdString();
+  EXPECT_TRUE(Log.contains("Finished")) << Log.toStdString();
+  EXPECT_TRUE(Log.contains("Play windows sound SystemAsterisk.")) << Log.toStdString();
+
+  // The next start shows the stored texts.
+  TApp Again(Home);
+  ASSERT_TRUE(Again.Start());
+  Again.ClickClient(FieldX, U1Y);
+  EXPECT_EQ(Again.FocusedText(), "2*12");
+  Again.Keys("Tab");
+  EXPECT_EQ(Again.FocusedText(), "sqrt(324)");
+  EXPECT_EQ(Again.Close(), 0);
+}
+
+// Killing the program at random moments of closing (while it writes its options) never leaves a
+// damaged file: it holds either the earlier or the later texts, completely.
+TEST(ProgramEndToEnd, KilledWhileSavingNeverDamagesTheOptions) {
+  THome Home;
+  {
+    TApp App(Home);
+    ASSERT_TRUE(App.Start());
+    ASSERT_EQ(App.Close(), 0);
+  }
+  const QString Reference = ReadAll(IniPath(Home));
+  ASSERT_FALSE(Reference.isEmpty());
+  for (int Round = 0; Round < 6; ++Round) {
+    TApp App(Home);
+    ASSERT_TRUE(App.Start());
+    App.ClickClient(FieldX, U1Y);
+    App.Keys("ctrl+a");
+    App.Type(QStringLiteral("%1+1").arg(Round));
+    App.RequestClose();
+    Pause(int(QRandomGenerator::global()->bounded(60)));
+    ::kill(pid_t(App.Process()->processId()), SIGKILL);
+    App.WaitForEnd();
+    const QString Ini = ReadAll(IniPath(Home));
+    EXPECT_TRUE(Ini.contains("[Options]")) << Ini.toStdString();
+    EXPECT_TRUE(Ini.contains("[Statistics]")) << Ini.toStdString();
+    EXPECT_TRUE(Ini.trimmed().endsWith(Reference.trimmed().section('\n', -1)) || Ini.contains("RunCount"))
+        << Ini.toStdString();
+  }
+}
+
+}  // namespace
+
+#endif
