@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const char* Ext : Extensions) {
     const QString Name = Dir->filePath(QStringLiteral("input.") + QLatin1String(Ext));
     QFile File(Name);
-    if (!File.open(QIODevice::WriteOnly) || File.write(reinterpret_cast<const char*>(Data), qint64(Size)) != qint64(Size))
-      abort();
+    if (!File.open(QIODevice::WriteOnly)) abort();
+    if (File.write(reinterpret_cast<const char*>(Data), qint64(Size)) != qint64(Size)) abort();
     File.close();
     TDBitmap Bmp;
     const bool Loaded = Bmp.LoadFromFile(Name);

@@ -33,7 +33,9 @@ const QString TextEmpty = QStringLiteral("Picture is empty.");
 
 [[noreturn]] void Fail(const QString& Text) { throw EInOutError(Text); }
 
-inline uint32_t Get32(const uint8_t* P) { return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24; }
+inline uint32_t Get32(const uint8_t* P) {
+  return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
+}
 
 // A file's bytes with little-endian readers; callers check positions against Size.
 struct TBytes {
@@ -169,6 +171,15 @@ std::vector<uint32_t> ReadPalette(const TBytes& In, int64_t Pos, int64_t Count) 
 
 int64_t DIBStride(int64_t Width, int32_t Bits) { return (Width * Bits + 31) / 32 * 4; }
 
+// Whether Rows rows of Stride bytes, the last one only LastRow bytes long, fit
+// between Start and Size; sizes from a hostile header may not be multiplied
+// blindly (a 2^31-pixel row times 2^31 rows leaves 64 bits).
+bool RowsFit(int64_t Start, int64_t Stride, int64_t Rows, int64_t LastRow, int64_t Size) {
+  const int64_t Room = Size - Start - LastRow;
+  if (Room < 0) return false;
+  return Rows <= 1 || Stride == 0 || Rows - 1 <= Room / Stride;
+}
+
 // One row of 1-, 4-, 8-, 24- or 32-bit pixels (the fourth byte of 32-bit pixels
 // is dropped here); an index outside the palette makes the file damaged.
 void DecodeDIBRow(const uint8_t* Src, int32_t Width, int32_t Bits, const std::vector<uint32_t>& Palette,
@@ -212,7 +223,7 @@ void TDBitmap::ReadBMP(const QByteArray& Bytes) {
     const bool RunLength = Compression == 1 || Compression == 2;
     const int64_t Rows = SignedHeight < 0 ? -SignedHeight : SignedHeight;
     if (InfoSize >= 40 && Plain && Width > 0 && Rows > 0 && Bits > 0 && Bits <= 32 &&
-        OffBits + DIBStride(Width, Bits) * (Rows - 1) + (Width * Bits + 7) / 8 > In.Size)
+        !RowsFit(OffBits, DIBStride(Width, Bits), Rows, (Width * Bits + 7) / 8, In.Size))
       Fail(TextTruncated);
     if (InfoSize >= 40 && RunLength && Width * Rows > In.Size * 1024 + (int64_t(1) << 20)) Fail(TextTruncated);
     QImage Image;
@@ -235,7 +246,7 @@ void TDBitmap::ReadBMP(const QByteArray& Bytes) {
   }
   const int64_t Stride = DIBStride(Width, Bits), RowBytes = (Width * Bits + 7) / 8;
   // The last row may lack its padding.
-  if (OffBits + Stride * (Height - 1) + RowBytes > In.Size) Fail(TextTruncated);
+  if (!RowsFit(OffBits, Stride, Height, RowBytes, In.Size)) Fail(TextTruncated);
   NewPicture(Width, Height, clNone);
   for (int32_t Y = 0; Y < FHeight; ++Y) {
     const int64_t FileRow = SignedHeight < 0 ? Y : FHeight - 1 - Y;
@@ -269,8 +280,9 @@ class TPPMImage {
     FParser.GlobalMarkS0.clear();
     FParser.GlobalMarkS1.clear();
     FParser.ReadInput();
-    if (FParser.InputType == itIdent && FParser.Id == u"P3") FText3 = true;
-    else if (!(FParser.InputType == itIdent && FParser.Id == u"P6")) Fail(QStringLiteral("Only P3/P6 ppm picture is supported."));
+    const bool Ident = FParser.InputType == itIdent;
+    FText3 = Ident && FParser.Id == u"P3";
+    if (!FText3 && !(Ident && FParser.Id == u"P6")) Fail(QStringLiteral("Only P3/P6 ppm picture is supported."));
     Width = HeaderNumber(MaxWidth);
     Height = HeaderNumber(MaxHeight);
     const int32_t HeightEnd = FParser.BufferIndex();
@@ -313,8 +325,8 @@ class TPPMImage {
   }
 
   static QByteArray Write(const TDBitmap& Bmp) {
-    QByteArray Bytes = "P6\n" + IntToText(Bmp.Width(), ofIO).toLatin1() + ' ' + IntToText(Bmp.Height(), ofIO).toLatin1() +
-                       "\n255\n";
+    QByteArray Bytes =
+        "P6\n" + IntToText(Bmp.Width(), ofIO).toLatin1() + ' ' + IntToText(Bmp.Height(), ofIO).toLatin1() + "\n255\n";
     const qsizetype Start = Bytes.size();
     Bytes.resize(Start + qsizetype(Bmp.Width()) * Bmp.Height() * 3);
     uint8_t* Out = reinterpret_cast<uint8_t*>(Bytes.data()) + Start;
@@ -508,7 +520,7 @@ void TDBitmap::ReadICO(const QByteArray& Bytes) {
       Pos += Colors * 4;
     }
     const int64_t Stride = DIBStride(Width, Bits), MaskStride = DIBStride(Width, 1);
-    if (Pos + (Stride + MaskStride) * Height > D.Size) Fail(TextTruncated);
+    if (!RowsFit(Pos, Stride + MaskStride, Height + 1, 0, D.Size)) Fail(TextTruncated);
     NewPicture(Width, Height, clNone);
     const uint32_t Fill = ColorToRGBStack(IconFillColor);
     // 32-bit icons carry alpha; older ones only the mask.

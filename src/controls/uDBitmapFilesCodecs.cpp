@@ -88,8 +88,11 @@ void PngTransparentColor(png_structp Png, png_infop Info, TPngRead& Job) {
       png_colorp Palette = nullptr;
       int Colors = 0;
       png_get_PLTE(Png, Info, &Palette, &Colors);
-      for (int I = 0; I < NumAlpha && I < Colors && !Job.HasKey; ++I)
-        if (Alpha[I] == 0) Job.HasKey = true, Job.KeyColor = ColorRGB(Palette[I].red, Palette[I].green, Palette[I].blue);
+      for (int I = 0; I < NumAlpha && I < Colors && !Job.HasKey; ++I) {
+        if (Alpha[I] != 0) continue;
+        Job.HasKey = true;
+        Job.KeyColor = ColorRGB(Palette[I].red, Palette[I].green, Palette[I].blue);
+      }
     } else if (Type == PNG_COLOR_TYPE_GRAY && Key) {
       const uint8_t G = uint8_t(Scale(Key->gray & ((1u << Depth) - 1)));
       Job.HasKey = true, Job.KeyColor = ColorRGB(G, G, G);
@@ -140,7 +143,8 @@ bool PngDecode(TPngRead& Job) {
     png_error(Png, "no bitmap");
   }
   for (int Pass = 0; Pass < Passes; ++Pass)
-    for (uint32_t Y = 0; Y < Height; ++Y) png_read_row(Png, reinterpret_cast<png_bytep>(Bmp.GetPixelAddr(0, int32_t(Y))), nullptr);
+    for (uint32_t Y = 0; Y < Height; ++Y)
+      png_read_row(Png, reinterpret_cast<png_bytep>(Bmp.GetPixelAddr(0, int32_t(Y))), nullptr);
   png_read_end(Png, nullptr);
   png_destroy_read_struct(&Png, &Info, nullptr);
   const uint32_t FillPixel = Bmp.ColorToRGBStack(Fill);
@@ -302,8 +306,8 @@ bool JpegDecode(TJpegRead& Job) {
     return false;
   }
   // The CMYK row lives in libjpeg's pool, so a jump cannot leak it.
-  JSAMPARRAY CmykRow = Cmyk ? (*Info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE, Width * 4, 1)
-                            : nullptr;
+  JSAMPARRAY CmykRow =
+      Cmyk ? (*Info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE, Width * 4, 1) : nullptr;
   const bool Inverted = Info->saw_Adobe_marker;
   while (Info->output_scanline < Height) {
     TRGBA* Row = Bmp.GetPixelAddr(0, int32_t(Info->output_scanline));
@@ -537,8 +541,10 @@ void TDBitmap::ReadGIF(const QByteArray& Bytes) {
     if (Desc.Width <= 0 || Desc.Height <= 0) Fail(TextDamaged);
     if (!ClaimFits(int64_t(Desc.Width) * Desc.Height, Bytes.size(), 2731)) Fail(TextTruncated);
     std::vector<uint32_t> Palette(size_t(Map->ColorCount));
-    for (size_t I = 0; I < Palette.size(); ++I)
-      Palette[I] = uint32_t(Map->Colors[I].Blue) | uint32_t(Map->Colors[I].Green) << 8 | uint32_t(Map->Colors[I].Red) << 16;
+    for (size_t I = 0; I < Palette.size(); ++I) {
+      const GifColorType& C = Map->Colors[I];
+      Palette[I] = uint32_t(C.Blue) | uint32_t(C.Green) << 8 | uint32_t(C.Red) << 16;
+    }
     NewPicture(Desc.Width, Desc.Height, clNone);
     std::vector<GifPixelType> Line(size_t(Desc.Width));
     // Interlaced pictures come in four passes: every 8th row from 0, every 8th from

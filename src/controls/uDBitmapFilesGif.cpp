@@ -177,14 +177,14 @@ bool ExactColors(const TDBitmap& Bmp, bool Keyed, uint32_t Key, size_t MaxColors
   if (Colors.empty()) Colors.push_back(Key);
   const size_t W = size_t(Bmp.Width());
   Out.Pixels.resize(W * size_t(Bmp.Height()));
+  const ptrdiff_t Sorted = ptrdiff_t(Colors.size());  // the transparent entry goes after the sorted ones
   if (Keyed) Out.TransparentIndex = int32_t(Colors.size()), Colors.push_back(Key);
   for (int32_t Y = 0; Y < Bmp.Height(); ++Y) {
     const TRGBA* P = Bmp.GetPixelAddr(0, Y);
     for (size_t X = 0; X < W; ++X) {
       const uint32_t L = P[X].L & MaskColor;
-      Out.Pixels[size_t(Y) * W + X] = Keyed && L == Key
-                                          ? uint8_t(Out.TransparentIndex)
-                                          : uint8_t(std::lower_bound(Colors.begin(), Colors.end() - Keyed, L) - Colors.begin());
+      const auto Found = std::lower_bound(Colors.begin(), Colors.begin() + Sorted, L);
+      Out.Pixels[size_t(Y) * W + X] = uint8_t(Keyed && L == Key ? Out.TransparentIndex : Found - Colors.begin());
     }
   }
   return true;
@@ -258,9 +258,10 @@ QByteArray TDBitmap::WriteGIF() const {
   int32_t MapSize = 2;
   while (size_t(MapSize) < Picture.Palette.size()) MapSize *= 2;
   std::vector<GifColorType> Colors(size_t(MapSize), GifColorType{0, 0, 0});
-  for (size_t I = 0; I < Picture.Palette.size(); ++I)
-    Colors[I] = GifColorType{GifByteType(ChannelOf(Picture.Palette[I], 2)), GifByteType(ChannelOf(Picture.Palette[I], 1)),
-                             GifByteType(ChannelOf(Picture.Palette[I], 0))};
+  for (size_t I = 0; I < Picture.Palette.size(); ++I) {
+    const uint32_t L = Picture.Palette[I];
+    Colors[I] = GifColorType{GifByteType(ChannelOf(L, 2)), GifByteType(ChannelOf(L, 1)), GifByteType(ChannelOf(L, 0))};
+  }
 
   QByteArray Bytes;
   int Error = 0;

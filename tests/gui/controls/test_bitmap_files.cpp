@@ -598,6 +598,11 @@ std::vector<THostile> HostileFiles() {
       {"bmp run-length claim of a tiny file", "bmp",
        WithU32(WithU32(BmpFile(5, 1, 8, Pal2, {}, false, 2) + QByteArray("\x00\x01", 2), 22, 4915200), 30, 1),
        "File is truncated."},
+      // Found by fuzzing: row size times row count overflowed 64 bits.
+      {"bmp 2^31 rows of 2^31 pixels", "bmp",
+       QByteArray::fromBase64("Qk2uAABxdC5jb3JlLnBsdWdpbi5sb2FkZXIBABgAAAAAAHgAAADEDgD///////////////////9/////////////"
+                              "/////////1L///////////////////////8HAACuBf8AAKysAAEA"),
+       "File is truncated."},
       {"ppm other magic", "ppm", "P5\n1 1\n255\n\x01", "Only P3/P6 ppm picture is supported."},
       {"ppm maximum 0", "ppm", "P3\n1 1\n0\n0 0 0\n", "Only P3/P6 ppm picture is supported."},
       {"ppm zero width", "ppm", "P6\n0 5\n255\n", "Picture file is damaged."},
