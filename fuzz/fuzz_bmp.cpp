@@ -2,37 +2,11 @@
 // Qt's reader for every other kind. A file either loads into a non-empty bitmap
 // that comes back with the same colours through our BMP writer and reader, or
 // leaves the bitmap empty.
-#include "controls/uDBitmap.h"
-
-#include <QtGlobal>
-#include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-bool SameColours(const TDBitmap& A, const TDBitmap& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-  for (int32_t Y = 0; Y < A.Height(); ++Y)
-    for (int32_t X = 0; X < A.Width(); ++X)
-      if ((A.GetPixelAddr(X, Y)->L ^ B.GetPixelAddr(X, Y)->L) & 0xFFFFFF) return false;
-  return true;
-}
-
-}  // namespace
+#include "PictureRoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static const bool Silenced = (qInstallMessageHandler(Quiet), true);
-  (void)Silenced;
-  const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size));
-  TDBitmap Bmp;
-  const bool Loaded = Bmp.LoadFromBytes(Bytes, QStringLiteral("bmp"));
-  if (Loaded == Bmp.Empty()) abort();
-  if (!Loaded) return 0;
-  QByteArray Written;
-  TDBitmap Again;
-  if (!Bmp.SaveToBytes(Written, QStringLiteral("bmp"), 90)) abort();
-  if (!Again.LoadFromBytes(Written, QStringLiteral("bmp")) || !SameColours(Bmp, Again)) abort();
+  fuzzing::SilenceQt();
+  TDBitmap Bmp, Again;
+  fuzzing::RoundTrip(Data, Size, QStringLiteral("bmp"), QStringLiteral("bmp"), Bmp, Again);
   return 0;
 }

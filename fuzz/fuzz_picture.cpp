@@ -3,7 +3,7 @@
 // GIF, TIFF), Qt's BMP reader and our own readers all see it, through the same
 // path a picture on disk takes. Each load either gives a non-empty bitmap or
 // leaves it empty.
-#include "controls/uDBitmap.h"
+#include "PictureRoundTrip.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,17 +13,13 @@
 
 namespace {
 
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 const char* const Extensions[] = {"bmp", "jpg", "gif", "png", "ppm", "tga", "tif", "ico"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static QTemporaryDir* Dir = [] {
-    qInstallMessageHandler(Quiet);
-    return new QTemporaryDir();  // lives as long as the fuzzer
-  }();
+  fuzzing::SilenceQt();
+  static QTemporaryDir* Dir = new QTemporaryDir();  // lives as long as the fuzzer
   for (const char* Ext : Extensions) {
     const QString Name = Dir->filePath(QStringLiteral("input.") + QLatin1String(Ext));
     QFile File(Name);

@@ -1,6 +1,7 @@
 // TDBitmap pixel work: every effect against a slow per-channel formula on named
 // pixel pairs, clipping at each edge of the clip window, transparency, byte
 // order, sizes, lines, frames and the colour guesses.
+#include "BitmapTestSupport.h"
 #include "controls/uDBitmap.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(uint32_t V) {
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%06X", V);
-  return Buf;
-}
-#define EXPECT_COLOR(Actual, Expected) EXPECT_EQ(Hex(uint32_t(Actual)), Hex(uint32_t(Expected)))
-
-TColor At(const TDBitmap& B, int32_t X, int32_t Y) { return B.PixelToColor(B.GetPixelAddr(X, Y)->L); }
 
 enum TKind { kFill, kPixel, kCopy };
 

@@ -1,6 +1,7 @@
 // TDBitmap drawing beyond the pixel loops: anti-aliased shapes (inside, outside
 // and edge pixels, clipping, byte order), the scroll-bar arrow, raster text
 // against the font pictures, cut-outs and the QImage / clipboard exchange.
+#include "BitmapTestSupport.h"
 #include "controls/uDBitmap.h"
 #include "framework/uFiles.h"
 
@@ -17,15 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(uint32_t V) {
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%06X", V);
-  return Buf;
-}
-#define EXPECT_COLOR(Actual, Expected) EXPECT_EQ(Hex(uint32_t(Actual)), Hex(uint32_t(Expected)))
-
-TColor At(const TDBitmap& B, int32_t X, int32_t Y) { return B.PixelToColor(B.GetPixelAddr(X, Y)->L); }
 
 void Make(TDBitmap& B, int32_t W, int32_t H, TColor C, bool RB = false) {
   B.ChangeRB = RB;

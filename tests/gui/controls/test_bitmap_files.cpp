@@ -2,6 +2,7 @@
 // writable format, small pictures built byte by byte here (or written by Qt's
 // own encoders) decoded to known colours, and a table of damaged and hostile
 // files that must each give false, an empty bitmap and their message.
+#include "BitmapTestSupport.h"
 #include "controls/uDBitmap.h"
 #include "../GuiTestSupport.h"
 
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(uint32_t V) {
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%06X", V);
-  return Buf;
-}
-#define EXPECT_COLOR(Actual, Expected) EXPECT_EQ(Hex(uint32_t(Actual)), Hex(uint32_t(Expected)))
-
-TColor At(const TDBitmap& B, int32_t X, int32_t Y) { return B.PixelToColor(B.GetPixelAddr(X, Y)->L); }
 
 // Every pixel as a colour, rows from the top.
 std::vector<TColor> Colors(const TDBitmap& B) {

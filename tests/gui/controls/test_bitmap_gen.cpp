@@ -1,6 +1,7 @@
 // Generated fills, the window texture, tiling, area-averaging scaling and the
 // rotated copy of TDBitmap, each checked pixel by pixel against a slow reference
 // written from the formulas (dithered and random patterns against their ranges).
+#include "BitmapTestSupport.h"
 #include "controls/uDBitmap.h"
 
 #include "../GuiTestSupport.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-std::string Hex(uint32_t V) {
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%06X", V);
-  return Buf;
-}
-#define EXPECT_COLOR(Actual, Expected) EXPECT_EQ(Hex(uint32_t(Actual)), Hex(uint32_t(Expected)))
-
-TColor At(const TDBitmap& B, int32_t X, int32_t Y) { return B.PixelToColor(B.GetPixelAddr(X, Y)->L); }
 uint32_t ByteOf(uint32_t L, int K) { return (L >> (8 * K)) & 0xFF; }
 
 std::vector<uint32_t> Pixels(const TDBitmap& B) {
