@@ -1,7 +1,10 @@
 // Fills and copies of a 1920 × 1080 TDBitmap with ef16, ef08 and efAdd, with and
 // without a protected colour, against QPainter doing the nearest equivalent on a
 // QImage of the same size: a plain fill or copy, 50 % source-over, and the Plus
-// composition. Items are pixels, so the rates read as pixels per second.
+// composition. Items are pixels, so the rates read as pixels per second. A
+// protected fill must read every pixel before it writes, which a plain fill never
+// does; it is also set against a QPainter fill clipped around the protected
+// colour, the nearest thing QPainter offers.
 //
 // A QGuiApplication exists as in the program, so QPainter may spread large fills
 // over its thread pool. Times are therefore the CPU time of the whole process
@@ -9,7 +12,9 @@
 // gives that ratio and, for honesty, the wall-clock ratio as well.
 #include "controls/uDBitmap.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -86,6 +91,21 @@ void BM_QPainterFill(benchmark::State& State) {
 }
 BENCHMARK(BM_QPainterFill)->ArgName("plain_half_plus")->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime();
 
+// What a protected fill asks of QPainter: every pixel except those of one colour,
+// so a clip made from that colour before each fill.
+void BM_QPainterFillAroundColour(benchmark::State& State) {
+  QImage Image(W, H, QImage::Format_RGB32);
+  Image.fill(QColor(40, 80, 120));
+  for (auto _ : State) {
+    const QRegion Keep(QBitmap::fromImage(Image.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor)));
+    QPainter P(&Image);
+    P.setClipRegion(Keep);
+    P.fillRect(0, 0, W, H, QColor(200, 100, 50));
+  }
+  SetPixels(State);
+}
+BENCHMARK(BM_QPainterFillAroundColour)->MeasureProcessCPUTime();
+
 void BM_QPainterDrawImage(benchmark::State& State) {
   QImage Source(W, H, QImage::Format_RGB32), Image(W, H, QImage::Format_RGB32);
   Source.fill(QColor(3, 200, 9));
@@ -135,6 +155,7 @@ void PrintRatios(const std::map<std::string, TTimesReporter::TBest>& Best) {
       {"BM_Bar/effect:8/protected:0", "BM_QPainterFill/plain_half_plus:1"},
       {"BM_Bar/effect:17/protected:0", "BM_QPainterFill/plain_half_plus:2"},
       {"BM_Bar/effect:16/protected:1", "BM_QPainterFill/plain_half_plus:0"},
+      {"BM_Bar/effect:16/protected:1", "BM_QPainterFillAroundColour/"},
       {"BM_Bar/effect:8/protected:1", "BM_QPainterFill/plain_half_plus:1"},
       {"BM_Bar/effect:17/protected:1", "BM_QPainterFill/plain_half_plus:2"},
       {"BM_Bmp/effect:16/skipping:0", "BM_QPainterDrawImage/plain_half_plus:0"},

@@ -380,6 +380,32 @@ void FillRowWide(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask
         R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(WholePixel ? D : _mm256_and_si256(D, VMask), VKey));
       _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
     };
+    if constexpr (Protect) {
+      // Protected pixels are rare: a block of 32 without any is stored whole,
+      // skipping the select.
+      auto Blocks = [&](auto Whole) {
+        for (; N >= 32; N -= 32, P += 32) {
+          TOcto D[4], Hit[4];
+          for (int I = 0; I < 4; ++I) {
+            D[I] = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I));
+            Hit[I] = _mm256_cmpeq_epi32(Whole ? D[I] : _mm256_and_si256(D[I], VMask), VKey);
+          }
+          const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit[0], Hit[1]), _mm256_or_si256(Hit[2], Hit[3]));
+          if (_mm256_testz_si256(Any, Any)) {
+            for (int I = 0; I < 4; ++I)
+              _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I), TWide<Op>::Apply(D[I], VS));
+          } else {
+            for (int I = 0; I < 4; ++I)
+              _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I),
+                                  _mm256_blendv_epi8(TWide<Op>::Apply(D[I], VS), D[I], Hit[I]));
+          }
+        }
+      };
+      if (WholePixel)
+        Blocks(std::true_type());
+      else
+        Blocks(std::false_type());
+    }
     for (; N >= 16; N -= 16, P += 16) Eight(P), Eight(P + 8);
     if (N >= 8) Eight(P), N -= 8, P += 8;
   }
@@ -397,6 +423,32 @@ void CopyRowWide(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
       if constexpr (Skip) R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(_mm256_and_si256(S, VMask), VKey));
       _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
     };
+    if constexpr (Skip) {
+      // Skipped pixels come in patches: a block of 32 without any is combined
+      // whole, and a plain copy then never reads the destination.
+      for (; N >= 32; N -= 32, P += 32, Q += 32) {
+        TOcto S[4], Hit[4];
+        for (int I = 0; I < 4; ++I) {
+          S[I] = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q + 8 * I));
+          Hit[I] = _mm256_cmpeq_epi32(_mm256_and_si256(S[I], VMask), VKey);
+        }
+        const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit[0], Hit[1]), _mm256_or_si256(Hit[2], Hit[3]));
+        if (_mm256_testz_si256(Any, Any)) {
+          for (int I = 0; I < 4; ++I) {
+            TOcto R = S[I];
+            if constexpr (!std::is_same_v<Op, OpReplace>)
+              R = TWide<Op>::Apply(_mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I)), S[I]);
+            _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I), R);
+          }
+        } else {
+          for (int I = 0; I < 4; ++I) {
+            const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I));
+            _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I),
+                                _mm256_blendv_epi8(TWide<Op>::Apply(D, S[I]), D, Hit[I]));
+          }
+        }
+      }
+    }
     for (; N >= 16; N -= 16, P += 16, Q += 16) Eight(P, Q), Eight(P + 8, Q + 8);
     if (N >= 8) Eight(P, Q), N -= 8, P += 8, Q += 8;
   }
@@ -414,6 +466,21 @@ void FillSolidWide(uint32_t* P, int32_t N, uint32_t S) {
   }
   for (; N >= 8; N -= 8, P += 8) _mm256_storeu_si256(reinterpret_cast<TOcto*>(P), VS);
   std::fill_n(P, N, S);
+}
+
+// Whether any of the N pixels at Q has (pixel & Mask) == Key.
+bool HasColorWide(const uint32_t* Q, int32_t N, uint32_t Key, uint32_t Mask) {
+  const TOcto VKey = Splat8(Key), VMask = Splat8(Mask);
+  auto Hit = [&](const uint32_t* Q8) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q8)), VMask), VKey);
+  };
+  for (; N >= 32; N -= 32, Q += 32) {
+    const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit(Q), Hit(Q + 8)), _mm256_or_si256(Hit(Q + 16), Hit(Q + 24)));
+    if (!_mm256_testz_si256(Any, Any)) return true;
+  }
+  for (; N > 0; --N, ++Q)
+    if ((*Q & Mask) == Key) return true;
+  return false;
 }
 
 #pragma GCC pop_options
@@ -483,8 +550,28 @@ void CopyArea(const TCopy& C) {
 // Source pixels whose colour bytes equal Key are skipped.
 template <class Op>
 void CopyAreaSkipping(const TCopy& C, uint32_t Key) {
-  for (int32_t Y = 0; Y < C.H; ++Y)
-    CopyRowBest<Op, true>(RowOf(C.D, C.DByteX, C.YD + Y, C.XD), RowOf(C.S, C.SByteX, C.YS + Y, C.XS), C.W, Key);
+  for (int32_t Y = 0; Y < C.H; ++Y) {
+    uint32_t* P = RowOf(C.D, C.DByteX, C.YD + Y, C.XD);
+    const uint32_t* Q = RowOf(C.S, C.SByteX, C.YS + Y, C.XS);
+#if OHM_PIXEL_AVX2
+    if constexpr (std::is_same_v<Op, OpReplace>) {
+      if (HasAvx2) {
+        // A stretch without skipped pixels is looked over first (it stays in the
+        // first-level cache) and then copied by memcpy, the C library's fastest copy.
+        constexpr int32_t Stretch = 4096;
+        for (int32_t X = 0; X < C.W; X += Stretch) {
+          const int32_t N = std::min(Stretch, C.W - X);
+          if (HasColorWide(Q + X, N, Key, MaskColor))
+            CopyRowWide<Op, true>(P + X, Q + X, N, Key);
+          else
+            std::memcpy(P + X, Q + X, size_t(N) * 4);
+        }
+        continue;
+      }
+    }
+#endif
+    CopyRowBest<Op, true>(P, Q, C.W, Key);
+  }
 }
 
 inline void SortPair(int32_t& A, int32_t& B) {
@@ -519,7 +606,7 @@ void TDBitmap::SetSize(int32_t NewWidth, int32_t NewHeight, TColor InitialColor)
   FWidth = FHeight = FByteX = 0;
   if (NewWidth > 0 && NewHeight > 0) {
     const int64_t Bytes = int64_t(NewWidth) * NewHeight * 4;  // at most 2^61: no overflow
-    uint8_t* Block = Bytes <= MaxBitmapBytes ? new (std::nothrow) uint8_t[size_t(Bytes)] : nullptr;
+    uint8_t* Block = Bytes <= MaxBitmapBytes ? new (MemoryAlignment, std::nothrow) uint8_t[size_t(Bytes)] : nullptr;
     if (!Block) {
       ReportException(Exception(QStringLiteral("Out of memory.")), QStringLiteral("TDBitmap"));
     } else {

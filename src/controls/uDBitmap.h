@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 // One pixel. The field names follow a colour's own order (red first); a normal
 // bitmap stores blue in byte 0 (R), green, red (B) and a fourth byte (A) that is
@@ -302,7 +303,13 @@ class TDBitmap {
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FByteX = 0;
-  std::unique_ptr<uint8_t[]> FMemory;
+  // Rows start on cache-line boundaries (every row when the width is a
+  // multiple of 16), so wide loads and stores never straddle two lines.
+  static constexpr std::align_val_t MemoryAlignment{64};
+  struct TAlignedDelete {
+    void operator()(uint8_t* P) const { ::operator delete[](P, MemoryAlignment); }
+  };
+  std::unique_ptr<uint8_t[], TAlignedDelete> FMemory;
   TRGBA* FData = nullptr;
   QImage FImage;
 };

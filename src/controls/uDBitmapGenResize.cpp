@@ -13,8 +13,15 @@
 // key colour, carried in the fourth byte) sit side by side, so that SSE4.1
 // multiply-adds handle all four at once; 32-bit lanes hold every sum while
 // w × h × 256 < 2^32, and larger pictures take 64-bit lanes without SIMD.
+//
+// When the picture shrinks vertically and the processor has AVX2, the order turns
+// around: the source rows of one destination row are first added down, two rows
+// per 16-bit multiply-add, and the one resulting row is reduced across. Each
+// destination row then reduces a single row instead of every source row; the
+// sums, and so the pixels, are the same.
 #include "controls/uDBitmap.h"
 
+#include <QtGlobal>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -136,6 +143,59 @@ __attribute__((target("sse4.1"))) void AddDownSse41(uint32_t* Acc, const uint32_
   }
 }
 
+// Two 16-bit weights in one 32-bit lane, as a multiply-add pairs them.
+inline int32_t PairOf(uint32_t W0, uint32_t W1) { return int32_t(W0 | (W1 << 16)); }
+
+// Sums[4x + k] = sum over the row pairs p of W0 × byte k of Rows[2p][x] + W1 × byte k
+// of Rows[2p + 1][x], with Pair[p] = PairOf(W0, W1), for N pixels. The bytes of two
+// rows are interleaved so one multiply-add weighs both; a chunk of four pixels
+// keeps its sums in registers until every row has been added.
+__attribute__((target("avx2"))) void SumRowsAvx2(uint32_t* Sums, const uint32_t* const* Rows, const int32_t* Pair,
+                                                  int32_t Pairs, int32_t N) {
+  int32_t X = 0;
+  for (; X + 4 <= N; X += 4) {
+    __m256i Lo = _mm256_setzero_si256(), Hi = _mm256_setzero_si256();
+    for (int32_t P = 0; P < Pairs; ++P) {
+      const __m256i W = _mm256_set1_epi32(Pair[P]);
+      const __m128i RA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[2 * P] + X));
+      const __m128i RB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[2 * P + 1] + X));
+      Lo = _mm256_add_epi32(Lo, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(RA, RB)), W));
+      Hi = _mm256_add_epi32(Hi, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(RA, RB)), W));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Sums + 4 * X), Lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Sums + 4 * X + 8), Hi);
+  }
+  for (; X < N; ++X)
+    for (int K = 0; K < 4; ++K) {
+      uint32_t Sum = 0;
+      for (int32_t P = 0; P < Pairs; ++P)
+        Sum += (uint32_t(Pair[P]) & 0xFFFF) * ((Rows[2 * P][X] >> (8 * K)) & 0xFF) +
+               (uint32_t(Pair[P]) >> 16) * ((Rows[2 * P + 1][X] >> (8 * K)) & 0xFF);
+      Sums[4 * X + K] = Sum;
+    }
+}
+
+// H[4i + k] = sum of weight × Acc[4s + k] over the source columns s of column i.
+__attribute__((target("avx2"))) void ReduceSumsAvx2(const uint32_t* Acc, const TCover& Cols, uint32_t* H) {
+  const int32_t N = int32_t(Cols.First.size());
+  for (int32_t I = 0; I < N; ++I, H += 4) {
+    const uint32_t* P = Acc + 4 * size_t(Cols.First[size_t(I)]);
+    const uint32_t* W = Cols.Weight.data() + Cols.Offset[size_t(I)];
+    const int32_t Count = Cols.Count[size_t(I)];
+    __m128i Sum = _mm_setzero_si128();
+    for (int32_t S = 0; S < Count; ++S, P += 4)
+      Sum = _mm_add_epi32(Sum, _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)),
+                                               _mm_set1_epi32(int32_t(W[S]))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(H), Sum);
+  }
+}
+
+// OHM_PIXEL_NO_AVX2 in the environment keeps the SSE4.1 path, to test and time it.
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2") && qEnvironmentVariableIsEmpty("OHM_PIXEL_NO_AVX2");
+  return Has;
+}
+
 bool HasSse41() {
   static const bool Has = __builtin_cpu_supports("sse4.1");
   return Has;
@@ -165,12 +225,28 @@ class TAreaScaler {
         FKey(Key), FArea(uint64_t(Source.Width()) * uint64_t(Source.Height())), FDivide(FArea),
         FLanes(4 * size_t(NewX)), FAcc(FLanes), FMarked(WithKey ? size_t(Source.Width()) : 0),
         FSimd(std::is_same_v<T, uint32_t> && HasSse41() && TPairWeights::Fits(FCols)),
-        FPairs(FSimd ? TPairWeights(FCols) : TPairWeights(TCover(0, 1))) {
-    for (auto& Slot : FCache) Slot.Sums.resize(FLanes);
+        FPairs(FSimd ? TPairWeights(FCols) : TPairWeights(TCover(0, 1))),
+        FDownFirst(std::is_same_v<T, uint32_t> && NewY < Source.Height() && HasAvx2() && TPairWeights::Fits(FRows)) {
+    if (FDownFirst) {
+      FColumnSums.resize(4 * size_t(Source.Width()));
+      if (WithKey) {
+        const int32_t Most = *std::max_element(FRows.Count.begin(), FRows.Count.end());
+        FMarkedRows.assign(size_t(Most), std::vector<uint32_t>(size_t(Source.Width())));
+      }
+    } else {
+      for (auto& Slot : FCache) Slot.Sums.resize(FLanes);
+    }
   }
 
   // Destination row C into Out.
   void Row(int32_t C, uint32_t* Out) {
+    if constexpr (std::is_same_v<T, uint32_t>) {
+      if (FDownFirst) {
+        SumDownFirst(C);
+        Finish(Out);
+        return;
+      }
+    }
     std::fill(FAcc.begin(), FAcc.end(), T(0));
     for (int32_t S = 0; S < FRows.Count[size_t(C)]; ++S) {
       const T* H = Reduced(FRows.First[size_t(C)] + S);
@@ -183,6 +259,50 @@ class TAreaScaler {
       }
       AddDown(FAcc.data(), H, Wy, FLanes);
     }
+    Finish(Out);
+  }
+
+ private:
+  struct TSlot {
+    int32_t Y = -1;
+    std::vector<T> Sums;
+  };
+
+  // The channel sums of destination row C into FAcc, adding the source rows down first.
+  void SumDownFirst(int32_t C) {
+    const int32_t First = FRows.First[size_t(C)], Count = FRows.Count[size_t(C)];
+    const uint32_t* Wy = FRows.Weight.data() + FRows.Offset[size_t(C)];
+    FPairRows.clear();
+    FPairWeights.clear();
+    for (int32_t S = 0; S < Count; S += 2) {
+      FPairRows.push_back(SourceRow(First + S, FWithKey ? FMarkedRows[size_t(S)].data() : nullptr));
+      if (S + 1 < Count) {
+        FPairRows.push_back(SourceRow(First + S + 1, FWithKey ? FMarkedRows[size_t(S + 1)].data() : nullptr));
+        FPairWeights.push_back(PairOf(Wy[S], Wy[S + 1]));
+      } else {  // an odd last row goes with itself at weight 0
+        FPairRows.push_back(FPairRows.back());
+        FPairWeights.push_back(PairOf(Wy[S], 0));
+      }
+    }
+    SumRowsAvx2(FColumnSums.data(), FPairRows.data(), FPairWeights.data(), int32_t(FPairWeights.size()),
+                FSource.Width());
+    ReduceSumsAvx2(FColumnSums.data(), FCols, FAcc.data());
+  }
+
+  // Source row Y as the kernels read it: with a key colour, its pixels carry 1 in
+  // the fourth byte (written to Marked), so that lane sums their weight.
+  const uint32_t* SourceRow(int32_t Y, uint32_t* Marked) {
+    const uint32_t* Row = RowOf(FSource.Data(), FSource.ByteX(), Y);
+    if (!FWithKey) return Row;
+    for (int32_t X = 0; X < FSource.Width(); ++X) {
+      const uint32_t L = Row[X] & MaskColor;
+      Marked[X] = L | (uint32_t(L == FKey) << 24);
+    }
+    return Marked;
+  }
+
+  // The pixels of a destination row from its sums in FAcc.
+  void Finish(uint32_t* Out) const {
     const uint64_t Half = FArea / 2;
     for (size_t I = 0; I < FLanes / 4; ++I) {
       const T* A = &FAcc[4 * I];
@@ -196,12 +316,6 @@ class TAreaScaler {
     }
   }
 
- private:
-  struct TSlot {
-    int32_t Y = -1;
-    std::vector<T> Sums;
-  };
-
   // The across-sums of source row Y; the two most recent rows are kept, which is
   // every row two neighbouring destination rows share.
   const T* Reduced(int32_t Y) {
@@ -210,15 +324,7 @@ class TAreaScaler {
     TSlot& Slot = FCache[FNext];
     FNext ^= 1;
     Slot.Y = Y;
-    const uint32_t* Row = RowOf(FSource.Data(), FSource.ByteX(), Y);
-    if (FWithKey) {
-      // The fourth byte becomes 1 on key-coloured pixels, so its sum is their weight.
-      for (size_t X = 0; X < FMarked.size(); ++X) {
-        const uint32_t L = Row[X] & MaskColor;
-        FMarked[X] = L | (uint32_t(L == FKey) << 24);
-      }
-      Row = FMarked.data();
-    }
+    const uint32_t* Row = SourceRow(Y, FMarked.data());
     if constexpr (std::is_same_v<T, uint32_t>) {
       if (FSimd) {
         ReduceRowSse41(Row, FPairs, Slot.Sums.data());
@@ -237,9 +343,14 @@ class TAreaScaler {
   const TDivider FDivide;
   const size_t FLanes;
   std::vector<T> FAcc;
-  std::vector<uint32_t> FMarked;  // the source row with key marks in the fourth byte
+  std::vector<uint32_t> FMarked;  // a source row with key marks in the fourth byte
   const bool FSimd;  // 32-bit lanes on a processor with SSE4.1, weights below 2^15
   const TPairWeights FPairs;
+  const bool FDownFirst;  // 32-bit lanes, shrinking vertically, AVX2, row weights below 2^15
+  std::vector<uint32_t> FColumnSums;  // down-first: the source rows added down, 4 lanes per column
+  std::vector<std::vector<uint32_t>> FMarkedRows;  // down-first with a key: the marked source rows
+  std::vector<const uint32_t*> FPairRows;            // down-first: the rows of one destination row, in pairs
+  std::vector<int32_t> FPairWeights;                 // down-first: their weights, PairOf each pair
   TSlot FCache[2];
   int FNext = 0;
 };

@@ -341,6 +341,7 @@ TEST_F(TBitmapTest, ImageWrapsThePixelMemoryAndRowsAreTopDown) {
   EXPECT_EQ(B.ByteX(), 12);
   EXPECT_EQ(B.DataSize(), 48);
   EXPECT_EQ(static_cast<const void*>(B.Image().constBits()), static_cast<const void*>(B.Data()));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(B.Data()) % 64, 0u) << "wide loops want whole cache lines";
   EXPECT_EQ(B.GetPixelAddr(2, 3), B.Data() + 3 * 3 + 2);
   B.Image().setPixel(1, 2, 0xFF112233u);
   EXPECT_COLOR(At(B, 1, 2), ColorRGB(0x11, 0x22, 0x33));

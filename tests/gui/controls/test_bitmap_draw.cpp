@@ -56,16 +56,20 @@ int RefChannel(int D, int S, TEffect E, bool Copy) {
   }
 }
 
-// Rows long enough for every width of the row loops (eight, four and single
-// pixels), each pixel a different pair, some of them the protected colour.
+// Rows long enough for every width of the row loops (blocks of 32, eight, four
+// and single pixels), each pixel a different pair. The protected colour sits
+// only in the first 45 pixels, so later blocks take the path without any, and
+// the second source row has none at all.
 TEST_F(TBitmapDrawTest, WideRowsMatchTheFormulaAtEveryPixel) {
-  constexpr int32_t W = 45, H = 2;
+  constexpr int32_t W = 109, H = 2;
   const TColor Key = ColorRGB(10, 20, 30);
   auto DAt = [&](int32_t X, int32_t Y) {
-    return X % 7 == 3 ? Key : ColorRGB(uint8_t(X * 37 + Y * 11), uint8_t(X * 53 + 100), uint8_t(255 - X * 29));
+    return X % 7 == 3 && X < 45 ? Key
+                                : ColorRGB(uint8_t(X * 37 + Y * 11), uint8_t(X * 53 + 100), uint8_t(255 - X * 29));
   };
   auto SAt = [&](int32_t X, int32_t Y) {
-    return X % 5 == 1 ? Key : ColorRGB(uint8_t(X * 71 + Y), uint8_t(200 - X * 13), uint8_t(X * 97 + 5));
+    return X % 5 == 1 && X < 45 && Y == 0 ? Key
+                                          : ColorRGB(uint8_t(X * 71 + Y), uint8_t(200 - X * 13), uint8_t(X * 97 + 5));
   };
   for (int E = ef01; E < efDif; ++E)
     for (bool Keyed : {false, true}) {

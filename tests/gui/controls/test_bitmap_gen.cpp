@@ -483,7 +483,8 @@ void MakeRandom(TDBitmap& B, int32_t W, int32_t H, uint32_t Seed, TColor Key) {
 
 TEST_F(TBitmapGenTest, ResizeAveragesAreasExactlyUpAndDown) {
   const int32_t Sizes[][4] = {{2, 1, 1, 1}, {4, 4, 2, 2}, {5, 3, 3, 2}, {3, 2, 7, 5}, {1, 1, 3, 3},
-                              {7, 5, 1, 1}, {6, 7, 4, 3}, {3, 3, 2, 5}, {5, 1, 2, 1}, {13, 11, 5, 8}};
+                              {7, 5, 1, 1}, {6, 7, 4, 3}, {3, 3, 2, 5}, {5, 1, 2, 1}, {13, 11, 5, 8},
+                              {37, 29, 11, 9}, {6, 70, 5, 1}, {9, 40, 4, 3}};
   for (TColor Key : {clNone, clFuchsia})
     for (const auto& S : Sizes) {
       SCOPED_TRACE(std::to_string(S[0]) + "x" + std::to_string(S[1]) + " to " + std::to_string(S[2]) + "x" +
