@@ -468,9 +468,9 @@ void FillSolidWide(uint32_t* P, int32_t N, uint32_t S) {
   std::fill_n(P, N, S);
 }
 
-// Whether any of the N pixels at Q has (pixel & Mask) == Key.
-bool HasColorWide(const uint32_t* Q, int32_t N, uint32_t Key, uint32_t Mask) {
-  const TOcto VKey = Splat8(Key), VMask = Splat8(Mask);
+// Whether any of the N pixels at Q has the colour bytes Key.
+bool HasColorWide(const uint32_t* Q, int32_t N, uint32_t Key) {
+  const TOcto VKey = Splat8(Key), VMask = Splat8(MaskColor);
   auto Hit = [&](const uint32_t* Q8) {
     return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q8)), VMask), VKey);
   };
@@ -479,7 +479,7 @@ bool HasColorWide(const uint32_t* Q, int32_t N, uint32_t Key, uint32_t Mask) {
     if (!_mm256_testz_si256(Any, Any)) return true;
   }
   for (; N > 0; --N, ++Q)
-    if ((*Q & Mask) == Key) return true;
+    if ((*Q & MaskColor) == Key) return true;
   return false;
 }
 
@@ -561,7 +561,7 @@ void CopyAreaSkipping(const TCopy& C, uint32_t Key) {
         constexpr int32_t Stretch = 4096;
         for (int32_t X = 0; X < C.W; X += Stretch) {
           const int32_t N = std::min(Stretch, C.W - X);
-          if (HasColorWide(Q + X, N, Key, MaskColor))
+          if (HasColorWide(Q + X, N, Key))
             CopyRowWide<Op, true>(P + X, Q + X, N, Key);
           else
             std::memcpy(P + X, Q + X, size_t(N) * 4);
