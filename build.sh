@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libalglib-dev libcurl4-openssl-dev
@@ -44,7 +44,9 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 configure_and_build() { # dir build-type [extra cmake args...]
   local dir=$1 type=$2; shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -80,7 +82,8 @@ case "$cmd" in
   fuzz)
     deps
     secs=${1:-60}
-    CC=clang CXX=clang++ configure_and_build build-fuzz Debug -DOHM_FUZZ=ON
+    # Optimised: a fuzz target at -O0 runs several times fewer inputs per minute.
+    CC=clang CXX=clang++ configure_and_build build-fuzz RelWithDebInfo -DOHM_FUZZ=ON
     for f in build-fuzz/fuzz/fuzz_*; do
       [ -f "$f" ] && [ -x "$f" ] || continue
       name=$(basename "$f"); corpus=build-fuzz/corpus/$name

@@ -10,7 +10,7 @@
 // over its thread pool. Times are therefore the CPU time of the whole process
 // (all threads), the fair measure of work on a shared machine; the closing table
 // gives that ratio and, for honesty, the wall-clock ratio as well.
-#include "controls/uDBitmap.h"
+#include "graphics/uDBitmap.h"
 
 #include <QBitmap>
 #include <QGuiApplication>

@@ -3,8 +3,7 @@
 // averages areas too. Items are destination pixels. CPU time is that of
 // the whole process, so a scaler that spreads its work over threads pays for
 // every thread. Closes with the ratio QImage time / TDBitmap time.
-#include "controls/uDBitmap.h"
-
+#include "graphics/uDBitmap.h"
 #include "BenchSupport.h"
 
 #include <QImage>

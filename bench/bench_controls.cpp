@@ -4,12 +4,11 @@
 // repaint after a single button changes state. Figures are ms per frame, so
 // later changes can be compared with them; the closing line relates the single
 // button's repaint to the full frame.
+#include "base/framework/uGlobalOptions.h"
+#include "gui/controls/uDButton.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDForm.h"
 #include "BenchSupport.h"
-
-#include "controls/uDButton.h"
-#include "controls/uDEdit.h"
-#include "controls/uDForm.h"
-#include "framework/uCommon.h"
 
 #include <QApplication>
 #include <QImage>

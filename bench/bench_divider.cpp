@@ -1,7 +1,6 @@
 // The divider search against its straightforward nested loop (SearchDividerPlain), which
 // gives the same result to the bit. Prints the speed-up per input set at the end.
-#include "app/uDivider.h"
-
+#include "base/calc/uDivider.h"
 #include "BenchSupport.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Line reading of a ~50 MB text file through TFile against the plain ways of
 // reading lines: stdio getline, and read(2) into a 128 KiB buffer with memchr
 // (the same buffer size TFile uses). Prints the ratios at the end.
-#include "files/uFile.h"
+#include "base/files/uFile.h"
 
 #include <QByteArray>
 #include <QString>

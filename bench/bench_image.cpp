@@ -6,9 +6,8 @@
 // QPainter::drawImage, scaled on every frame. Items are frames, so items per second read
 // as frames per second. The closing lines give both rates (from CPU time, since
 // build machines are shared) and the ratio.
+#include "gui/controls/uDImage.h"
 #include "BenchSupport.h"
-
-#include "controls/uDImage.h"
 
 #include <QApplication>
 #include <QImage>

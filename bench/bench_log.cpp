@@ -2,7 +2,7 @@
 // against a plain write(2) loop of the same bytes into a file of its own. The gap is
 // what the log adds per line: the time stamp, the escaping, the UTF-8 conversion
 // and the lock. Prints lines per second and the ratio at the end.
-#include "settings/uLog.h"
+#include "base/settings/uLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>

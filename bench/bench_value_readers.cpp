@@ -2,9 +2,8 @@
 // turn a bare number into a value (it reads no expression, no range and no message). Every
 // input field of the program goes through TextToFloatValue, so its cost per call matters;
 // the closing lines print how many times the bare conversion it costs.
-#include "expr/uFunctions.h"
-#include "expr/uInputFormat.h"
-
+#include "base/expr/uFunctions.h"
+#include "base/expr/uInputFormat.h"
 #include "BenchSupport.h"
 
 #include <cstdio>

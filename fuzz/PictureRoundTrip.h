@@ -3,7 +3,7 @@
 // bitmap empty. Anything else aborts, which the fuzzer reports.
 #pragma once
 
-#include "controls/uDBitmap.h"
+#include "graphics/uDBitmap.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -4,12 +4,12 @@
 // set the tokenizer's options for a plain token scan (EnableSpace, EnableReturn, comments
 // and strings, the letter table). The seeds start with "@" (UTF-8, English separators),
 // "B" (UTF-8, comma) or "A" (UTF-16).
-#include "core/uExceptions.h"
-#include "expr/uDParser.h"
-#include "expr/uFunctions.h"
-#include "expr/uInputFormat.h"
-#include "expr/uParserMsg.h"
-#include "format/uOutputFormat.h"
+#include "base/core/uExceptions.h"
+#include "base/expr/uDParser.h"
+#include "base/expr/uFunctions.h"
+#include "base/expr/uInputFormat.h"
+#include "base/expr/uParserMsg.h"
+#include "base/format/uOutputFormat.h"
 
 #include <cstdint>
 #include <cstring>

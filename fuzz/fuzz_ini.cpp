@@ -4,7 +4,7 @@
 // a NUL marks the data as damaged; the typed readers take whatever the values
 // hold; and any text, line breaks and NULs included, survives the escaped
 // multi-line form through a save and a parse.
-#include "settings/uDIniFile.h"
+#include "base/settings/uDIniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Ohmbridge: the calculator window on top of the framework's lifecycle.
 
 #include "app/uMain.h"
-#include "framework/uStart.h"
+#include "gui/framework/uStart.h"
 
 #include <QApplication>
 #include <QEvent>

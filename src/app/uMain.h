@@ -2,8 +2,8 @@
 // button, the best divider with its errors and powers, the circuit picture and a status line.
 #pragma once
 
-#include "controls/uDBitmap.h"
-#include "controls/uDForm.h"
+#include "graphics/uDBitmap.h"
+#include "gui/controls/uDForm.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 // ohmcalc: the divider search from the command line, for scripts and for machines
 // without a desktop. Reads the same five expressions as the window and prints the
 // counter and the best divider.
-#include "app/uDivider.h"
-#include "core/uExceptions.h"
-#include "dialogs/uMsg.h"
-#include "expr/uFunctions.h"
-#include "expr/uInputFormat.h"
-#include "format/uOutputFormat.h"
+#include "base/calc/uDivider.h"
+#include "base/core/uExceptions.h"
+#include "base/expr/uFunctions.h"
+#include "base/expr/uInputFormat.h"
+#include "base/format/uOutputFormat.h"
+#include "base/messages/uMsg.h"
 
 #include <QStringList>
 #include <cstdio>

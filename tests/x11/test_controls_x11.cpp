@@ -5,15 +5,14 @@
 // With OHM_SHOT_DIR set, the test also saves a screenshot of the form for each
 // button state (normal, hot, pressed, default, disabled, focused) there, for
 // looking at by eye.
-#include "controls/uColor.h"
-#include "controls/uDButton.h"
-#include "controls/uDEdit.h"
-#include "controls/uDForm.h"
-#include "controls/uDLabel.h"
-#include "framework/uCommon.h"
-#include "framework/uFiles.h"
-
-#include "../gui/GuiTestSupport.h"
+#include "base/framework/uFiles.h"
+#include "base/framework/uGlobalOptions.h"
+#include "graphics/uColor.h"
+#include "gui/controls/uDButton.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDForm.h"
+#include "gui/controls/uDLabel.h"
+#include "support/GuiTestSupport.h"
 
 #include <QDir>
 #include <QImage>

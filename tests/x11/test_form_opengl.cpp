@@ -1,10 +1,9 @@
 // Forms with an OpenGL background render through a real context in a real X
 // window: the scene with its perspective and the font display lists, and the
 // background bitmap drawn the right way up and in the right byte order.
-#include "controls/uDForm.h"
-#include "../gui/GuiTestSupport.h"
-
-#include "framework/uCommon.h"
+#include "base/framework/uGlobalOptions.h"
+#include "gui/controls/uDForm.h"
+#include "support/GuiTestSupport.h"
 
 #include <QImage>
 #include <QOpenGLContext>

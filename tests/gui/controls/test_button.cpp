@@ -1,16 +1,15 @@
 // The owner-drawn button, driven as a user drives it (QTest clicks, keys and
 // hovering) and judged by the pixels of its face.
-#include "controls/uColor.h"
-#include "controls/uDButton.h"
-#include "controls/uDEdit.h"
-#include "controls/uDForm.h"
-#include "core/uServices.h"
-#include "framework/uCommon.h"
-#include "framework/uFiles.h"
-#include "platform/uDIniFileButton.h"
-#include "sound/uSounds.h"
-
-#include "../GuiTestSupport.h"
+#include "base/core/uServices.h"
+#include "base/framework/uFiles.h"
+#include "base/framework/uGlobalOptions.h"
+#include "graphics/uColor.h"
+#include "gui/controls/uDButton.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDForm.h"
+#include "gui/controls/uDIniFileButton.h"
+#include "gui/sound/uSounds.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QImage>

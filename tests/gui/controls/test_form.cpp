@@ -1,11 +1,10 @@
 // The form base: what each background kind puts on the screen, the window
 // texture switch, placement on the work area and centring, the align helpers,
 // stored placement and full screen, the modal loop and the routines of the unit.
-#include "controls/uDForm.h"
-#include "../GuiTestSupport.h"
-
-#include "framework/uCommon.h"
-#include "framework/uFiles.h"
+#include "base/framework/uFiles.h"
+#include "base/framework/uGlobalOptions.h"
+#include "gui/controls/uDForm.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

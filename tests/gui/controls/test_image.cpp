@@ -2,11 +2,11 @@
 // offsets, scroll-bar layout, the painted pixels, fit modes, the zoom menu,
 // wheel, keyboard and mouse scrolling, the pixel grid, the frame-rate counter
 // and the state kept in the options file.
-#include "controls/uDImage.h"
-#include "../GuiTestSupport.h"
-
-#include "controls/uDTimer.h"
-#include "settings/uDIniFile.h"
+#include "base/core/uServices.h"
+#include "base/settings/uDIniFile.h"
+#include "gui/controls/uDImage.h"
+#include "gui/controls/uDTimer.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Widgets keep their state in the options file: window bounds and state, combo
 // boxes, edits, check boxes, list views, list boxes and menu items.
-#include "platform/uDIniFileGui.h"
-#include "../GuiTestSupport.h"
+#include "gui/controls/uDIniFileGui.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,14 +1,13 @@
 // The custom-drawn control base, the label with its digit display, and the
 // edits, judged by the pixels they paint and by what the keyboard does to them.
-#include "controls/uColor.h"
-#include "controls/uDEdit.h"
-#include "controls/uDForm.h"
-#include "controls/uDLabel.h"
-#include "controls/uDMemo.h"
-#include "controls/uDWinControl.h"
-#include "controls/uDispl.h"
-
-#include "../GuiTestSupport.h"
+#include "graphics/uColor.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDForm.h"
+#include "gui/controls/uDLabel.h"
+#include "gui/controls/uDMemo.h"
+#include "gui/controls/uDWinControl.h"
+#include "gui/controls/uDispl.h"
+#include "support/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QImage>

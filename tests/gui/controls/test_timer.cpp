@@ -1,11 +1,10 @@
 // The timer scheduler: interval kinds, the due-time grid, lag counting, the
 // statistics and activation, on a fake clock; then a short run on the real loop.
-#include "controls/uDTimer.h"
-#include "../GuiTestSupport.h"
-
-#include "core/uExceptions.h"
-#include "core/uServices.h"
-#include "format/uOutputFormat.h"
+#include "base/core/uExceptions.h"
+#include "base/core/uServices.h"
+#include "base/format/uOutputFormat.h"
+#include "gui/controls/uDTimer.h"
+#include "support/GuiTestSupport.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

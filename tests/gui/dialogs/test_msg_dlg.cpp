@@ -1,15 +1,14 @@
 // The message dialog and its history: where a message goes (shown, queued, answered
 // from an earlier answer, suppressed), the countdown on a fake clock, paging, retry
 // loops, the layout rules, and questions asked from a worker thread.
-#include "dialogs/uMsgDlg.h"
-#include "../GuiTestSupport.h"
-
-#include "controls/uDButton.h"
-#include "controls/uDEdit.h"
-#include "controls/uDLabel.h"
-#include "controls/uDTimer.h"
-#include "core/uServices.h"
-#include "dialogs/uMsg.h"
+#include "base/core/uServices.h"
+#include "base/messages/uMsg.h"
+#include "gui/controls/uDButton.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDLabel.h"
+#include "gui/controls/uDTimer.h"
+#include "gui/dialogs/uMsgDlg.h"
+#include "support/GuiTestSupport.h"
 
 #include <QElapsedTimer>
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "framework/uLongOperation.h"
-#include "../GuiTestSupport.h"
+#include "gui/framework/uLongOperation.h"
+#include "support/GuiTestSupport.h"
 
 #include <QCursor>
 #include <QGuiApplication>

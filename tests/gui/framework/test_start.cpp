@@ -1,17 +1,16 @@
 // The lifecycle: run statistics, the global options with their old keys, the update
 // period, and one whole start and end of the program inside the test process.
-#include "framework/uStart.h"
-#include "../GuiTestSupport.h"
-
-#include "controls/uDTimer.h"
-#include "core/uServices.h"
-#include "files/uFile.h"
-#include "framework/uCommon.h"
-#include "framework/uFiles.h"
-#include "framework/uParams.h"
-#include "framework/uProjectInfo.h"
-#include "platform/uSingleInstance.h"
-#include "settings/uDIniFile.h"
+#include "base/core/uServices.h"
+#include "base/files/uFile.h"
+#include "base/framework/uFiles.h"
+#include "base/framework/uParams.h"
+#include "base/framework/uProjectInfo.h"
+#include "base/settings/uDIniFile.h"
+#include "gui/controls/uDTimer.h"
+#include "gui/framework/uCommon.h"
+#include "gui/framework/uStart.h"
+#include "gui/platform/uSingleInstance.h"
+#include "support/GuiTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

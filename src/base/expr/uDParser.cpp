@@ -1,0 +1,545 @@
+// The tokenizer half of TDParser; the expression reader is in uDParserExpr.cpp.
+#include "base/expr/uDParser.h"
+
+#include "base/expr/uDateInput.h"
+#include "base/format/uOutputFormat.h"
+#include "base/framework/uFiles.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cmath>
+
+const QString InputNames[itAssign + 1] = {
+    QStringLiteral("Unknown"), QString(), QStringLiteral("end of input"), QStringLiteral("end of line"),
+    QStringLiteral("space"), QStringLiteral("$"), QStringLiteral("%"), QString(), QStringLiteral("Integer"),
+    QStringLiteral("Real"), QStringLiteral("Char"), QStringLiteral("string"), QStringLiteral("+"),
+    QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("^"), QStringLiteral("**"),
+    QStringLiteral("("), QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("{"),
+    QStringLiteral("}"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("="), QStringLiteral(","),
+    QStringLiteral(";"), QStringLiteral("."), QStringLiteral(":"), QStringLiteral("!"), QStringLiteral("\""),
+    QString(QChar(0x00AC)), QStringLiteral(":=")};
+
+namespace {
+
+constexpr char16_t NoBreakSpace = 0x00A0;
+constexpr char16_t NotSign = 0x00AC;
+// Largest magnitude a number may reach through its exponent.
+constexpr Extended MaxMagnitude = 1.1e4932L;
+constexpr int32_t MaxExponent = 4932;
+
+// The one character of a separator setting, or 0 (never in a number) when it is not one character.
+char16_t SeparatorChar(const QString& Separator) { return Separator.size() == 1 ? Separator[0].unicode() : 0; }
+
+int32_t DigitValue(char16_t C, int32_t Base) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (Base == 16) {
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  }
+  return -1;
+}
+
+// Character codes in messages are hexadecimal; the number text functions follow the
+// process-wide base, which goes back to decimal however the call ends.
+QString HexCode(QChar C) {
+  struct THexBase {
+    THexBase() { NumericBase = 16, UseThousandSeparator = false; }
+    ~THexBase() { NumericBase = 10, UseThousandSeparator = true; }
+  } Hex;
+  return IntToText(int32_t(C.unicode()), ofIO);
+}
+
+// One left-to-right pass: a replacement is never scanned again.
+QString ReplaceTwoParams(const QString& Text, const QString& P1, const QString& P2) {
+  QString Result;
+  Result.reserve(Text.size() + P1.size() + P2.size());
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    if (Text[I] == u'%' && I + 1 < Text.size() && (Text[I + 1] == u'1' || Text[I + 1] == u'2')) {
+      Result += Text[I + 1] == u'1' ? P1 : P2;
+      ++I;
+    } else {
+      Result += Text[I];
+    }
+  }
+  return Result;
+}
+
+}  // namespace
+
+int32_t RoundSG(Extended Value) {
+  if (std::isnan(Value)) return 0;
+  const Extended R = std::rint(Value);  // the default rounding: to nearest, ties to even
+  if (R > Extended(INT32_MAX)) return INT32_MAX;
+  if (R < Extended(INT32_MIN)) return INT32_MIN;
+  return int32_t(R);
+}
+
+// ---- Life cycle ---------------------------------------------------------------------------
+
+TDParser::TDParser(const QChar* Buffer, int32_t Size) : BufR(Buffer), BufRC(std::max(Size, 0)) {
+  FreeExprTree();
+}
+
+TDParser::TDParser(const QString& Line)
+    : BufString(Line),
+      BufR(BufString.constData()),
+      BufRC(int32_t(std::min<qsizetype>(BufString.size(), INT32_MAX))) {
+  FreeExprTree();
+}
+
+std::unique_ptr<TDParser> TDParser::CreateFromFile(const QString& FileName) {
+  QString Text;
+  ReadStringFromFile(FileName, Text);
+  return std::make_unique<TDParser>(Text);
+}
+
+TDParser::~TDParser() {
+  if (!Messages) return;
+  try {
+    if (BufRI > BufRC) AddMes(42);
+    if (InputType != itEOI || BufRI < BufRC) AddMes(43);
+    // The end of the text ends a line comment as a line break would.
+    if (Marks != maNone && Marks != maLocal) AddMes(41, {IntToText(MarksLine + 1, ofDisplay)});
+  } catch (...) {
+    // Out of memory while reporting: the messages are lost, the program goes on.
+  }
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+
+void TDParser::AddMes(int32_t Code, const QStringList& Params) {
+  if (!Messages) return;
+  QString S = Code >= 0 && Code < ParserMessageCount ? QString::fromLatin1(ParserMessageText[Code]) : QString();
+  if (Params.size() == 1)
+    S.replace(QLatin1String("%1"), Params[0]);
+  else if (Params.size() >= 2)
+    S = ReplaceTwoParams(S, Params[0], Params[1]);
+  if (Code == 17 && !Params.isEmpty() && !Params[0].isEmpty())
+    S += QStringLiteral(" ($") + HexCode(Params[0][0]) + QLatin1Char(')');
+
+  // The token's columns: it ends at the read position; a token that began on an earlier line
+  // (a string broken by a line end) starts at column 0.
+  const int64_t D = int64_t(BufRI) - LineStart;
+  const uint32_t X0 = uint32_t(std::max<int64_t>(D - Id.size(), 0));
+  const uint32_t X1 = uint32_t(std::max<int64_t>(D, 0));
+  Messages->Add(0, uint32_t(LinesL), X0, X1, S, mlError);
+  if (!FTerminated && Messages->Count() >= 100) {
+    FTerminated = true;
+    Messages->Add(0, uint32_t(LinesL), X0, X1, QString::fromLatin1(ParserMessageText[49]), mlFatalError);
+  }
+}
+
+// ---- Scanner ------------------------------------------------------------------------------
+
+bool TDParser::At(const QString& S) const {
+  return !S.isEmpty() && S.size() <= BufRC - BufRI && QStringView(BufR + BufRI, S.size()) == S;
+}
+
+void TDParser::ReadInput() {
+  Id.clear();
+  InReal = 0;
+  InInteger = 0;
+  InputType = itEmpty;
+  // After too many messages every reader stops: the input counts as used up.
+  if (BufRI >= BufRC || FTerminated) {
+    InputType = itEOI;
+    return;
+  }
+  StartBufRI = BufRI;
+  while (BufRI < BufRC && !FTerminated) {
+    const QChar C = BufR[BufRI];
+    const TCharType Class = ClassOf(C);
+    bool Done;
+    switch (Class) {
+      case ctBlank: Done = ScanBlank(C); break;
+      case ctReturn: Done = ScanLineBreak(C); break;
+      default:
+        LineBegin = false;
+        if (Marks == maString) {
+          Done = ScanInString();
+        } else if (Marks != maNone) {
+          ScanInComment();
+          Done = false;
+        } else if (ScanMarkStart()) {
+          Done = false;
+        } else if (Class == ctNumber || Class == ctNumberPrefix) {
+          ScanNumber();
+          Done = true;
+        } else if (Class == ctLetter || Class == ctLastLetter) {
+          ScanIdentifier();
+          Done = true;
+        } else {
+          Done = ScanSymbol(C);
+        }
+    }
+    if (Done) break;
+  }
+  if (InputType == itString && Id.size() == 1) InputType = itChar;
+  // Blanks or a comment at the end of the text leave no token: that is the end of the input,
+  // so a trailing blank is not a rest after the value.
+  if (InputType == itEmpty && (BufRI >= BufRC || FTerminated)) InputType = itEOI;
+}
+
+bool TDParser::ScanBlank(QChar C) {
+  if (Marks == maString) {
+    Id += C;
+    ++BufRI;
+    return false;
+  }
+  if (Marks != maNone || EnableSpace == 0) {
+    ++BufRI;
+    return false;
+  }
+  if (EnableSpace >= 2) {
+    InputType = itSpaceTab;
+    Id = C;
+    while (BufRI < BufRC && ClassOf(BufR[BufRI]) == ctBlank) ++BufRI;
+    return true;
+  }
+  // EnableSpace 1: a run of blanks marks the token; a second run ends it as an empty token.
+  if (InputType == itReturn || InputType == itSpaceTab) {
+    InputType = itEmpty;
+    Id.clear();
+    return true;
+  }
+  InputType = itSpaceTab;
+  ++BufRI;
+  return false;
+}
+
+bool TDParser::ScanLineBreak(QChar C) {
+  if (EnableSpace == 1 && (InputType == itReturn || InputType == itSpaceTab)) {
+    InputType = itEmpty;
+    Id.clear();
+    return true;
+  }
+  int32_t After = BufRI + 1;
+  if (C == u'\r' && AtChar(After, u'\n')) ++After;
+  ++LinesL;
+  LineBegin = true;
+  LineStart = After;
+  if (Marks == maString) {
+    AddMes(16);
+    Marks = maNone;
+  } else if (Marks == maLocal) {
+    Marks = maNone;
+  }
+  BufRI = After;
+  if (EnableReturn) {
+    InputType = itReturn;
+    return true;
+  }
+  if (EnableSpace == 1) InputType = itReturn;
+  return false;
+}
+
+bool TDParser::ScanInString() {
+  if (At(StringSep)) {
+    const int32_t L = int32_t(StringSep.size());
+    BufRI += L;
+    if (At(StringSep)) {  // a doubled quote stands for one quote
+      Id += StringSep;
+      BufRI += L;
+      return false;
+    }
+    Marks = maNone;
+    return true;
+  }
+  Id += BufR[BufRI];
+  ++BufRI;
+  return false;
+}
+
+void TDParser::ScanInComment() {
+  const QString* EndMark = Marks == maGlobalP ? &GlobalMarkF0 : Marks == maGlobalA ? &GlobalMarkF1 : nullptr;
+  if (EndMark && At(*EndMark)) {
+    BufRI += int32_t(EndMark->size());
+    Marks = maNone;
+    return;
+  }
+  ++BufRI;
+}
+
+void TDParser::EnterMarks(TCommentMark Mark, int32_t MarkLength) {
+  Marks = Mark;
+  MarksLine = LinesL;
+  BufRI += MarkLength;
+}
+
+bool TDParser::ScanMarkStart() {
+  if (EnableString && At(StringSep)) {
+    InputType = itString;
+    Id.clear();
+    EnterMarks(maString, int32_t(StringSep.size()));
+    return true;
+  }
+  if (!EnableMarks) return false;
+  if (At(GlobalMarkS0)) {
+    EnterMarks(maGlobalP, int32_t(GlobalMarkS0.size()));
+  } else if (At(GlobalMarkS1)) {
+    EnterMarks(maGlobalA, int32_t(GlobalMarkS1.size()));
+  } else if (At(LineMark)) {
+    EnterMarks(maLocal, int32_t(LineMark.size()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TDParser::ScanIdentifier() {
+  const int32_t Start = BufRI++;  // the first letter always belongs to it
+  if (ClassOf(BufR[Start]) != ctLastLetter) {
+    while (BufRI < BufRC && BufRI - Start < MaxIdentSize) {
+      const TCharType Class = ClassOf(BufR[BufRI]);
+      if (Class != ctLetter && Class != ctLastLetter && Class != ctNumber) break;
+      ++BufRI;
+      if (Class == ctLastLetter) break;
+    }
+  }
+  InputType = itIdent;
+  Id = QString(BufR + Start, BufRI - Start);
+}
+
+bool TDParser::ScanSymbol(QChar C) {
+  TInput Kind;
+  int32_t Length = 1;
+  switch (C.unicode()) {
+    case u'!': Kind = itExclamation; break;
+    case u'"': Kind = itQuote; break;
+    case u'$': Kind = itDollar; break;
+    case u'%': Kind = itPercent; break;
+    case u'(': Kind = itLeftParenthesis; break;
+    case u')': Kind = itRightParenthesis; break;
+    case u'*':
+      if (AtChar(BufRI + 1, u'*')) Kind = itPower2, Length = 2;
+      else Kind = itMul;
+      break;
+    case u'+': Kind = itPlus; break;
+    case u',': Kind = itComma; break;
+    case u'-': Kind = itMinus; break;
+    case u'.': Kind = itPeriod; break;
+    case u'/': Kind = itDiv; break;
+    case u':':
+      if (AtChar(BufRI + 1, u'=')) Kind = itAssign, Length = 2;
+      else Kind = itColon;
+      break;
+    case u';': Kind = itSemicolon; break;
+    case u'<': Kind = itLess; break;
+    case u'=': Kind = itEqual; break;
+    case u'>': Kind = itGreater; break;
+    case u'[': Kind = itLeftSquareBracket; break;
+    case u']': Kind = itRightSquareBracket; break;
+    case u'^': Kind = itPower; break;
+    case u'{': Kind = itLeftCurlyBracket; break;
+    case u'}': Kind = itRightCurlyBracket; break;
+    case NotSign: Kind = itNotSign; break;
+    default: ReportIllegalCharacter(C); return false;
+  }
+  InputType = Kind;
+  Id = QString(BufR + BufRI, Length);
+  BufRI += Length;
+  return true;
+}
+
+void TDParser::ReportIllegalCharacter(QChar C) {
+  // For the message the character is the token, so its columns span it; then it is dropped.
+  Id = C;
+  ++BufRI;
+  AddMes(17, {QString(C)});
+  Id.clear();
+}
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+void TDParser::ScanNumber() {
+  const int32_t Start = BufRI;
+  int32_t Base = 10;
+  bool SignAllowed = true;  // only right after a base prefix: "$-1F"
+  switch (BufR[BufRI].unicode()) {
+    case u'#': Base = 2, ++BufRI; break;
+    case u'$': Base = 16, ++BufRI; break;
+    case u'0':
+      ++BufRI;  // taken either way, which does not change the value
+      if (AtChar(BufRI, u'o') || AtChar(BufRI, u'O'))
+        Base = 8, ++BufRI;
+      else if (AtChar(BufRI, u'x') || AtChar(BufRI, u'X'))
+        Base = 16, ++BufRI;
+      else
+        SignAllowed = false;  // "10-0-5" is a subtraction, not 10 followed by -5
+      break;
+    default:
+      if (ClassOf(BufR[BufRI]) == ctNumberPrefix)
+        ++BufRI;  // a prefix character of a caller's own table
+      else
+        SignAllowed = false;
+  }
+  Extended Mantissa = ReadDigits(Base, SignAllowed);
+  if (AtChar(BufRI, u'e') || AtChar(BufRI, u'E')) ReadExponent(Mantissa, Start);
+  InputType = itInteger;
+  Id = QString(BufR + Start, BufRI - Start);
+  InReal = Mantissa;
+  InInteger = RoundSG(Mantissa);
+}
+
+// Digits of Base with the locale's separators, sexagesimal ":" groups ("1:30:15" is 5415) and
+// a trailing "%". A sign is taken only where the caller allows one.
+Extended TDParser::ReadDigits(int32_t Base, bool AllowSign) {
+  bool Negative = false;
+  if (AllowSign && (AtChar(BufRI, u'+') || AtChar(BufRI, u'-'))) Negative = BufR[BufRI++] == u'-';
+  const char16_t Decimal = SeparatorChar(DecimalSep);
+  const char16_t Thousand = SeparatorChar(ThousandSep);
+  // Where the grouping separator is a no-break space, people type an ordinary one.
+  const bool SpaceGroups = Thousand == NoBreakSpace;
+  const bool PointIsDecimal = FloatNumber && ThousandSep != QLatin1String(".");
+  Extended Groups = 0, Sum = 0, Divisor = 1;
+  bool Fraction = false;
+  while (BufRI < BufRC) {
+    const char16_t C = BufR[BufRI].unicode();
+    if (C == 0) break;  // 0 stands for an unset separator below
+    if ((!Fraction && C == Decimal) || (C == u'.' && PointIsDecimal)) {
+      Fraction = true;  // a further point inside the fraction is skipped
+    } else if (C == Thousand || (C == u' ' && SpaceGroups)) {
+      if (AtChar(BufRI + 1, u' ')) break;  // "1, 2" is a number and a comma
+    } else if (C == u':') {
+      Groups = (Groups + Sum) * 60;
+      Sum = 0;
+    } else {
+      const int32_t Digit = DigitValue(C, Base);
+      if (Digit < 0) break;
+      if (Fraction) {
+        Divisor *= Base;
+        Sum += Digit / Divisor;
+      } else {
+        Sum = Sum * Base + Digit;
+      }
+    }
+    ++BufRI;
+  }
+  Extended Value = Groups + Sum;
+  if (AtChar(BufRI, u'%')) {
+    ++BufRI;
+    Value /= 100;
+  }
+  return Negative ? -Value : Value;
+}
+
+// "e" and a decimal exponent; a product beyond the extended range keeps the mantissa alone.
+void TDParser::ReadExponent(Extended& Mantissa, int32_t NumberStart) {
+  ++BufRI;
+  Extended X = ReadDigits(10, true);
+  Id = QString(BufR + NumberStart, BufRI - NumberStart);  // messages point at the number
+  if (std::fabs(X) > MaxExponent) {
+    X = std::copysign(Extended(MaxExponent), X);
+    AddMes(15, {QStringLiteral("Exponent out of range.")});
+  }
+  const Extended Scale = std::pow(Extended(10), X);
+  if (Mantissa == 0) return;
+  const Extended Magnitude = std::fabs(Mantissa);
+  const bool Fits = Scale <= 1 || (Magnitude > 1 ? Scale < MaxMagnitude / Magnitude : Magnitude * Scale < MaxMagnitude);
+  if (Fits)
+    Mantissa *= Scale;
+  else
+    AddMes(15, {QStringLiteral("Value out of range.")});
+}
+
+// ---- Token helpers ------------------------------------------------------------------------
+
+QString TDParser::NextToken() {
+  ReadInput();
+  return Id;
+}
+
+bool TDParser::TokenSymbolIs(const QString&) const { return false; }
+
+bool TDParser::Compare(const QString& S) {
+  if (!At(S)) return false;
+  BufRI += int32_t(S.size()) - 1;
+  return true;
+}
+
+bool TDParser::ReadInputType(TInput I) {
+  if (InputType == I) {
+    ReadInput();
+    return true;
+  }
+  AddMes(23, {InputNames[I], Id});
+  return false;
+}
+
+namespace {
+// Reads on when Expected holds, else reports Code with one empty parameter.
+void ExpectToken(TDParser& Parser, bool Expected, int32_t Code) {
+  if (Expected)
+    Parser.ReadInput();
+  else
+    Parser.AddMes(Code, {QString()});
+}
+}  // namespace
+
+void TDParser::ReadConstS() { ExpectToken(*this, InputType == itChar || InputType == itString, 20); }
+void TDParser::ReadSemicolon() { ExpectToken(*this, InputType == itSemicolon, 28); }
+void TDParser::ReadCommaSemicolon() { ExpectToken(*this, InputType == itComma || InputType == itSemicolon, 21); }
+void TDParser::ReadPeriod() { ExpectToken(*this, InputType == itPeriod, 40); }
+void TDParser::ReadColon() { ExpectToken(*this, InputType == itColon, 31); }
+
+int32_t TDParser::GetInt() {
+  int32_t Result = 0;
+  if (InputType == itInteger)
+    Result = InInteger;
+  else
+    AddMes(23, {InputNames[itInteger], Id});
+  ReadInput();
+  return Result;
+}
+
+int32_t TDParser::GetIntE() {
+  if (InputType != itEmpty) return GetInt();
+  ReadInput();
+  return 0;
+}
+
+QString TDParser::GetStr() {
+  QString Result = Id;
+  ReadInput();
+  return Result;
+}
+
+TDateTime TDParser::GetDate() {
+  const TDateTime Result = TextToDate(Id, InputFormat);
+  ReadInput();
+  return Result;
+}
+
+void TDParser::SkipBlanks() {
+  while (BufRI < BufRC) {
+    const char16_t C = BufR[BufRI].unicode();
+    if (C != 0 && C != u'\t' && C != u'\n' && C != 0x0B && C != u'\r' && C != u' ') break;
+    ++BufRI;
+  }
+}
+
+void TDParser::Skip(int32_t CharCount) {
+  if (CharCount > 0) BufRI = int32_t(std::min<int64_t>(int64_t(BufRI) + CharCount, BufRC));
+}
+
+void TDParser::LetterCharTable() {
+  for (TCharType& Class : CharTable) Class = ctLetter;
+  CharTable['\t'] = CharTable[' '] = ctBlank;
+  CharTable['\n'] = CharTable['\r'] = ctReturn;
+  for (int C = '0'; C <= '9'; ++C) CharTable[C] = ctNumber;
+}
+
+int32_t TDParser::ReadSGFast(int32_t MinVal, int32_t, int32_t MaxVal) {
+  SkipBlanks();
+  bool Negative = false;
+  for (; AtChar(BufRI, u'+') || AtChar(BufRI, u'-'); ++BufRI)
+    if (BufR[BufRI] == u'-') Negative = !Negative;
+  int64_t Value = 0;
+  for (; BufRI < BufRC && BufR[BufRI] >= u'0' && BufR[BufRI] <= u'9'; ++BufRI)
+    if (Value <= INT32_MAX) Value = Value * 10 + (BufR[BufRI].unicode() - u'0');  // saturates beyond 32 bits
+  if (Negative) Value = -Value;
+  if (Value < MinVal) return MinVal;
+  if (Value > MaxVal) return MaxVal;
+  return int32_t(Value);
+}

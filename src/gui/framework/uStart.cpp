@@ -1,0 +1,202 @@
+#include "gui/framework/uStart.h"
+
+#include "base/core/uServices.h"
+#include "base/files/uDFile.h"
+#include "base/files/uFile.h"
+#include "base/framework/uFiles.h"
+#include "base/framework/uParams.h"
+#include "base/framework/uProjectInfo.h"
+#include "base/messages/uMsg.h"
+#include "base/settings/uDIniFile.h"
+#include "base/settings/uLog.h"
+#include "gui/controls/uDForm.h"
+#include "gui/controls/uDTimer.h"
+#include "gui/dialogs/uMsgDlg.h"
+#include "gui/framework/uCommon.h"
+#include "gui/framework/uLongOperation.h"
+#include "gui/platform/uSingleInstance.h"
+#include "gui/platform/uWatchActivation.h"
+#include "gui/sound/uSounds.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The lock and socket of the first instance; the lock is held until the program ends.
+std::unique_ptr<TInstanceServer> InstanceServer;
+QPointer<QWidget> MainFormOfRun;
+
+// --- Services of units that do not exist yet ------------------------------------------
+// Each is called where its unit will be called, and does what the program does
+// without that unit: nothing.
+
+void ShowSplashScreen(bool /*WithHourglass*/) {}
+void HideSplashScreen(bool /*Immediately*/) {}
+void CheckForUpdate(bool /*Verbose*/) {}
+// Location 0 Start Menu, 1 desktop, 2 Quick Launch; Action 0 test, 1 create, 2 delete.
+bool ShortcutAction(int32_t /*Location*/, int32_t /*Action*/) { return false; }
+bool IsStartupRegistered() { return false; }
+void CreateDictionary() {}
+void FreeDictionary() {}
+void TranslateForm(QWidget* /*Form*/) {}
+void PrepareMenu(QWidget* /*Menu*/) {}
+void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
+void FreeSounds() {}
+void FreeFileExtensions() {}
+
+// -------------------------------------------------------------------------------------
+
+TDateTime LocalNow() {
+  constexpr double UnixEpochDays = 25569;  // 1970-01-01 counted from 1899-12-30
+  constexpr double MsPerDay = 86400000;
+  const QDateTime Now = QDateTime::currentDateTime();
+  return UnixEpochDays + double(Now.toMSecsSinceEpoch() + int64_t(Now.offsetFromUtc()) * 1000) / MsPerDay;
+}
+
+QString FolderOf(const QString& FileName) { return FileName.left(FileName.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The process command line as one text, the program first.
+QString ProcessCommandLine() {
+  if (QCoreApplication::instance()) return CommandLineFromArguments(QCoreApplication::arguments());
+  return CommandLineFromArguments(QStringList{ExeFileName});
+}
+
+bool Minimized(const QWidget* Form) { return Form->windowState() & Qt::WindowMinimized; }
+
+// A command line handed over by a later start: the window comes forward unless the
+// user minimised it, then the parameters run here.
+void CommandLineReceived(const QString& CommandLine) {
+  if (MainFormOfRun && !Minimized(MainFormOfRun)) BringFormToFront(MainFormOfRun);
+  ReadCommandLine(CommandLine);
+}
+
+void InstallParamActions() {
+  OnMinimizeMainForm = [] {
+    if (!MainFormOfRun) return;
+    if (MainFormOfRun->isVisible())
+      MainFormOfRun->showMinimized();
+    else  // takes effect when the loop shows the form
+      MainFormOfRun->setWindowState(MainFormOfRun->windowState() | Qt::WindowMinimized);
+  };
+  // Closing the main form (rather than leaving the loop) lets it save its options
+  // as on any other close; queued, so that it also works before the loop runs.
+  OnTerminateApplication = [] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (MainFormOfRun)
+            MainFormOfRun->close();
+          else
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+// The form's main menu, else its first popup menu, else none.
+QWidget* FormMenu(QWidget* Form) {
+  if (auto* Bar = Form->findChild<QMenuBar*>()) return Bar;
+  return Form->findChild<QMenu*>();
+}
+
+void AddCommonMenu(QWidget* Form) {
+  QWidget* Menu = FormMenu(Form);
+  if (!Menu) return;
+  CommonMenu->CreateCommonMenu(Menu);
+  PrepareMenu(Menu);
+  if (auto* Panel = Form->findChild<QWidget*>(QStringLiteral("PanelTool"), Qt::FindDirectChildrenOnly))
+    CreateToolButtons(Menu, Panel);
+}
+
+// The options dialog should show what the system holds, not what was stored.
+void RefreshSystemOptions() {
+  SetGlobalParam(goStartMenuIcon, ShortcutAction(0, 0));
+  SetGlobalParam(goDesktopIcon, ShortcutAction(1, 0));
+  SetGlobalParam(goQuickLaunchIcon, ShortcutAction(2, 0));
+  SetGlobalParam(goRunAfterStartUp, IsStartupRegistered());
+}
+
+}  // namespace
+
+bool CheckSingleInstance() {
+  if (InstanceServer) return true;
+  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName));
+  QString Reason;
+  switch (ClaimSingleInstance(Channel, ProcessCommandLine(), CommandLineReceived, InstanceServer, Reason)) {
+    case icFirst:
+      return true;
+    case icSent:
+      return false;
+    case icFailed:
+      break;
+  }
+  ShowError(QStringLiteral("The check for another running instance failed: %1"), {Reason});
+  return true;
+}
+
+void InitializeApplication(bool SkipInstanceAndLog) {
+  if (MainIniFileName.isEmpty()) InitPaths();
+  if (!SkipInstanceAndLog) {
+    // Nothing of a second start may reach the log or the options file.
+    if (!CheckSingleInstance()) _exit(1);
+    InitializeMainLog();
+    InstallMessageDialog();
+    PlayWindowsSoundHook = PlayWindowsSound;
+    // Only the sole instance may take a working file for a killed writer's.
+    if (InstanceServer) DeleteStaleWorkingFiles(FolderOf(MainIniFileName));
+  }
+  InitWatchActivation();
+  MainIni = new TDIniFile(MainIniFileName);
+  MainIni->RegisterRW(CommonMenu, [](bool Save) { CommonMenu->RWCommon(Save); });
+  CreateDictionary();
+  if (SkipInstanceAndLog) return;
+
+  if (GlobalParam(goShowSplashScreenWhenApplicationStarts) &&
+      !ProcessCommandLine().contains(QStringLiteral("-Minimized")))
+    ShowSplashScreen(true);
+  const TDateTime Now = LocalNow();
+  if (AutomaticUpdateDue(Now)) {
+    CheckForUpdate(false);
+    // Also after a failed check, which must not run again at every start.
+    LastUpdate = Now;
+  }
+}
+
+void InitializeMainForm(QWidget* Form) {
+  MainFormOfRun = Form;
+  SetMainForm(Form);
+  InstallParamActions();
+  RegisterDefaultParams();
+  ReadCommandLine(ProcessCommandLine());
+  if (Form) AddCommonMenu(Form);
+  if (!AppDataDirExisted) ShortcutAction(0, 1);
+  RefreshSystemOptions();
+  TranslateForm(Form);
+  if (!AppDataDirExisted) CommonMenu->GlobalOptions1Click();
+  HideSplashScreen(false);
+}
+
+void FinalizeApplication() {
+  if (MainIni) MainIni->UnregisterRW(CommonMenu);
+  FreeSounds();
+  FreeFileExtensions();
+  delete MainFormOfRun.data();
+  MainFormOfRun = nullptr;
+  SetMainForm(nullptr);
+  UninstallMessageDialog();
+  OnMinimizeMainForm = nullptr;
+  OnTerminateApplication = nullptr;
+  FreeDictionary();
+  delete MainIni;
+  MainIni = nullptr;
+  FinalizeMainLog();
+  FreeWatchedFiles();
+  InstanceServer.reset();
+}

@@ -1,9 +1,0 @@
-// Keeps a TDButton's Down state in the options file.
-#pragma once
-
-#include "settings/uDIniFile.h"
-
-class TDButton;
-
-// The key is ControlNameToIdent of the button's name.
-void RWButton(TDIniFile& Ini, const QString& Section, TDButton* Button, bool Save);

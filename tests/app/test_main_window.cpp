@@ -1,0 +1,349 @@
+// The calculator window in-process: what the user sees after typing and pressing
+// "&Calc...", what goes to the message dialog, and what the options file keeps.
+
+#include "app/uMain.h"
+#include "base/calc/uDivider.h"
+#include "base/format/uOutputFormat.h"
+#include "base/framework/uFiles.h"
+#include "base/messages/uMsg.h"
+#include "base/settings/uDIniFile.h"
+#include "gui/controls/uDButton.h"
+#include "gui/controls/uDEdit.h"
+#include "gui/controls/uDImage.h"
+#include "gui/framework/uLongOperation.h"
+#include "gui/framework/uStart.h"
+#include "support/GuiTestSupport.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TShown {
+  QString Text;
+  TMessageLevel Level;
+};
+
+// Stands in for the message dialog. It never answers, so a Retry/Ignore question gives up.
+class TMessageCapture final : public TMessageDialogHook {
+ public:
+  int32_t MessageEx(const QString& Text, const QStringList& Params, bool, TMessageLevel MsgType, const QStringList&,
+                    uint16_t) override {
+    Shown.push_back({ReplaceParams(Text, Params), MsgType});
+    return -1;
+  }
+  std::vector<TShown> Shown;
+};
+
+// One completion-sound request and what the window looked like at that moment.
+struct TSoundRequest {
+  int32_t Index;
+  QString Status;
+  bool Hourglass;
+};
+
+struct TInputs {
+  QString U1, U2, RI, PMax, DeltaMax;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(Folder.isValid());
+    SavedLocale = LocaleSettings;
+    // Thousands grouped, so that a counter written with grouping shows.
+    LocaleSettings.DecimalSep = QStringLiteral(".");
+    LocaleSettings.ThousandSep = QStringLiteral(",");
+    LocaleSettings.Grouping1 = 3;
+    LocaleSettings.Grouping2 = 3;
+    SavedGraphDir = GraphDir;
+    // The program's own pictures, found beside the fixtures in the source tree.
+    GraphDir = QDir::cleanPath(QStringLiteral(OHM_FIXTURES "/../../data/Graphics")) + QLatin1Char('/');
+    SavedIni = MainIni;
+    SavedHook = MessageDialogHook;
+    MessageDialogHook = &Messages;
+    SavedSound = PlayWindowsSoundHook;
+    PlayWindowsSoundHook = [this](int32_t Index) {
+      Sounds.push_back({Index, Window->StatusBar1->currentMessage(), QGuiApplication::overrideCursor() != nullptr});
+    };
+    Start();
+  }
+
+  void TearDown() override {
+    Window.reset();
+    Ini.reset();
+    MainIni = SavedIni;
+    MessageDialogHook = SavedHook;
+    PlayWindowsSoundHook = SavedSound;
+    GraphDir = SavedGraphDir;
+    LocaleSettings = SavedLocale;
+  }
+
+  // A program start: the options file read afresh, then the window.
+  void Start() {
+    Ini = std::make_unique<TDIniFile>(Folder.filePath(QStringLiteral("ohmbridge.ini")));
+    MainIni = Ini.get();
+    Window = std::make_unique<TfMain>();
+    Window->show();
+  }
+
+  // Closing the window and ending the program, then starting again.
+  void Restart() {
+    Window->close();
+    Window.reset();
+    ASSERT_TRUE(Ini->Save());
+    Start();
+  }
+
+  void Calc(const TInputs& In) {
+    Window->EditU1->setText(In.U1);
+    Window->EditU2->setText(In.U2);
+    Window->EditRI->setText(In.RI);
+    Window->EditPMax->setText(In.PMax);
+    Window->EditDeltaMax->setText(In.DeltaMax);
+    QTest::mouseClick(Window->ButtonCalc, Qt::LeftButton);
+  }
+
+  std::vector<TDEdit*> ResultFields() const {
+    const TfMain& W = *Window;
+    return {W.PanelGood, W.PanelComb, W.PanelRA1, W.PanelRA2, W.PanelRB1, W.PanelRB2,
+            W.PanelDelta0, W.PanelPA10, W.PanelPA20, W.PanelPB10, W.PanelPB20, W.PanelDelta1,
+            W.PanelPA11, W.PanelPA21, W.PanelPB11, W.PanelPB21};
+  }
+
+  QStringList ResultTexts() const {
+    QStringList Texts;
+    for (const TDEdit* Field : ResultFields()) Texts << Field->text();
+    return Texts;
+  }
+
+  // The texts the window must show for a search result, in ResultFields order.
+  static QStringList Expected(const TDividerResult& R) {
+    // The counter never gets digit grouping.
+    QStringList Texts{QString::number(R.Count)};
+    if (R.Count == 0) {
+      for (int N = 0; N < 15; ++N) Texts << QString();
+      return Texts;
+    }
+    Texts << CombinationText(R.Code);
+    for (int32_t Index : {R.I, R.J, R.K, R.L}) Texts << IntToText(ResistorValues[Index], 0, ofDisplay);
+    for (int Case = 0; Case < 2; ++Case) {
+      Texts << FloatToText(R.Delta[Case], ofDisplay);
+      for (int N = 0; N < 4; ++N) Texts << FloatToText(R.Power[Case][N], ofDisplay);
+    }
+    return Texts;
+  }
+
+  QTemporaryDir Folder;
+  TMessageCapture Messages;
+  std::vector<TSoundRequest> Sounds;
+  std::unique_ptr<TDIniFile> Ini;
+  std::unique_ptr<TfMain> Window;
+
+ private:
+  TLocaleSettings SavedLocale;
+  QString SavedGraphDir;
+  TDIniFile* SavedIni = nullptr;
+  TMessageDialogHook* SavedHook = nullptr;
+  std::function<void(int32_t)> SavedSound;
+};
+
+TEST_F(MainWindowTest, FirstStartShowsEmptyFieldsReadyAndTheToggleUp) {
+  for (const TDEdit* Edit : {Window->EditU1, Window->EditU2, Window->EditRI, Window->EditPMax, Window->EditDeltaMax})
+    EXPECT_TRUE(Edit->text().isEmpty()) << Edit->objectName().toStdString();
+  for (const TDEdit* Field : ResultFields()) EXPECT_TRUE(Field->text().isEmpty()) << Field->objectName().toStdString();
+  EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("Ready"));
+  EXPECT_FALSE(Window->ButtonPMax1->Down());
+  EXPECT_EQ(Window->ButtonCalc->Caption(), QStringLiteral("&Calc..."));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ohmbridge"));
+  // The circuit picture is there and nothing was reported while the window came up.
+  ASSERT_NE(Window->ImageCircuitry->UserBitmap(), nullptr);
+  EXPECT_FALSE(Window->ImageCircuitry->UserBitmap()->GetFullRect().isEmpty());
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(MainWindowTest, EmptyFieldsSearchTheDefaultsAndShowTheBestDivider) {
+  Calc({});
+  EXPECT_EQ(Window->PanelGood->text(), QStringLiteral("192"));
+  EXPECT_EQ(Window->PanelComb->text(), QStringLiteral("P-S"));
+  EXPECT_EQ(Window->PanelRA1->text(), QStringLiteral("560"));
+  EXPECT_EQ(Window->PanelRA2->text(), QStringLiteral("2,200"));
+  EXPECT_EQ(Window->PanelRB1->text(), QStringLiteral("680"));
+  EXPECT_EQ(Window->PanelRB2->text(), QStringLiteral("680"));
+  EXPECT_EQ(ResultTexts(), Expected(SearchDivider(24, 18, 40000, 0.125L, 1, 0)));
+  EXPECT_TRUE(Messages.Shown.empty());
+
+  // The completion sound comes twice: first while the wait status and the hourglass
+  // are still up, then once "Ready" is back and the cursor is normal again.
+  ASSERT_EQ(Sounds.size(), 2u);
+  EXPECT_EQ(Sounds[0].Index, 0);
+  EXPECT_EQ(Sounds[0].Status, QStringLiteral("Wait..."));
+  EXPECT_TRUE(Sounds[0].Hourglass);
+  EXPECT_EQ(Sounds[1].Index, 0);
+  EXPECT_EQ(Sounds[1].Status, QStringLiteral("Ready"));
+  EXPECT_FALSE(Sounds[1].Hourglass);
+  EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("Ready"));
+}
+
+// Each field is read as an expression between 0 and 1000000 ("min" and "max" are
+// those limits); the window must show what the search gives for the values read.
+TEST_F(MainWindowTest, FieldsAreReadAsExpressionsAndTheResultIsShownWhole) {
+  struct TCase {
+    const char* Name;
+    TInputs In;
+    bool Toggle;
+    Extended U1, U2, RI, PMax, DeltaMax;
+  };
+  const TCase Cases[] = {
+      {"expressions", {"2*12", "sqrt(324)", "4e4", "1/8", "3-2"}, false, 24, 18, 40000, 0.125L, 1},
+      {"toggle down checks the loaded case", {}, true, 24, 18, 40000, 0.125L, 1},
+      {"max load", {"", "", "max", "", ""}, false, 24, 18, 1000000, 0.125L, 1},
+      {"no load", {"", "", "min", "", "max"}, false, 24, 18, 0, 0.125L, 1000000},
+      {"counter above a thousand", {"", "", "", "max", "max"}, false, 24, 18, 40000, 1000000, 1000000},
+      {"U2 above U1 finds nothing", {"12", "18", "", "", "1"}, false, 12, 18, 40000, 0.125L, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Window->ButtonPMax1->SetDown(false);
+    Calc({});  // earlier results, which a search finding nothing must clear
+    ASSERT_EQ(Window->PanelComb->text(), QStringLiteral("P-S"));
+    Window->ButtonPMax1->SetDown(C.Toggle);
+    Calc(C.In);
+    const TDividerResult R = SearchDivider(C.U1, C.U2, C.RI, C.PMax, C.DeltaMax, C.Toggle ? 1 : 0);
+    EXPECT_EQ(ResultTexts(), Expected(R));
+    EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("Ready"));
+  }
+  EXPECT_TRUE(Messages.Shown.empty());
+  // The rows above must not all look alike: the toggle picks another divider.
+  EXPECT_EQ(Expected(SearchDivider(24, 18, 40000, 0.125L, 1, 1))[1], QStringLiteral("P-P"));
+}
+
+TEST_F(MainWindowTest, ZeroOutputVoltageOnlyWarns) {
+  for (const char* U2 : {"0", "3-3", "min"}) {
+    SCOPED_TRACE(U2);
+    Calc({});
+    const QStringList Before = ResultTexts();
+    Window->StatusBar1->showMessage(QStringLiteral("untouched"));
+    Sounds.clear();
+    Messages.Shown.clear();
+    Calc({"", U2, "", "", ""});
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text, QStringLiteral("U2 can't be 0."));
+    EXPECT_EQ(Messages.Shown[0].Level, mlWarning);
+    EXPECT_EQ(ResultTexts(), Before);
+    EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("untouched"));
+    EXPECT_TRUE(Sounds.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+}
+
+// A field that does not read ends the command before anything changes; its error
+// reaches the user through the message dialog.
+TEST_F(MainWindowTest, AFieldThatDoesNotReadShowsItsErrorAndKeepsTheResults) {
+  struct TCase {
+    TDEdit* TfMain::*Field;
+    const char* Text;
+    std::vector<const char*> Fragments;
+  };
+  const TCase Cases[] = {
+      {&TfMain::EditU1, "2000000", {"2000000", "out of range", "0..1000000"}},
+      {&TfMain::EditU2, "2e6", {"2000000", "0..1000000"}},
+      {&TfMain::EditRI, "-1", {"-1", "0..1000000"}},
+      {&TfMain::EditPMax, "2000000", {"2000000", "0..1000000"}},
+      {&TfMain::EditDeltaMax, "2000000", {"2000000", "0..1000000"}},
+      {&TfMain::EditU2, "0+", {}},
+      {&TfMain::EditU1, "volts", {}},
+  };
+  for (const TCase& C : Cases) {
+    TDEdit* Field = (*Window).*C.Field;
+    SCOPED_TRACE(Field->objectName().toStdString() + " = " + C.Text);
+    Calc({});
+    const QStringList Before = ResultTexts();
+    Window->StatusBar1->showMessage(QStringLiteral("untouched"));
+    Sounds.clear();
+    Messages.Shown.clear();
+    Field->setText(QString::fromUtf8(C.Text));
+    QTest::mouseClick(Window->ButtonCalc, Qt::LeftButton);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_FALSE(Messages.Shown[0].Text.isEmpty());
+    for (const char* Fragment : C.Fragments)
+      EXPECT_TRUE(Messages.Shown[0].Text.contains(QLatin1String(Fragment))) << Messages.Shown[0].Text.toStdString();
+    EXPECT_EQ(ResultTexts(), Before);
+    EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("untouched"));
+    EXPECT_TRUE(Sounds.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Field->clear();
+  }
+}
+
+TEST_F(MainWindowTest, TheToggleSwitchesOnEachClickWithoutCalculating) {
+  QTest::mouseClick(Window->ButtonPMax1, Qt::LeftButton);
+  EXPECT_TRUE(Window->ButtonPMax1->Down());
+  QTest::mouseClick(Window->ButtonPMax1, Qt::LeftButton);
+  EXPECT_FALSE(Window->ButtonPMax1->Down());
+  EXPECT_TRUE(Window->PanelGood->text().isEmpty());
+  // The calculation button is no switch.
+  Calc({});
+  EXPECT_FALSE(Window->ButtonCalc->Down());
+}
+
+TEST_F(MainWindowTest, ClosingStoresTheTextsAsTypedAndTheToggleForTheNextStart) {
+  const TInputs Typed{"2*12", "sqrt(324)", "4e4", "1/8", "max/1e6"};
+  Calc(Typed);
+  QTest::mouseClick(Window->ButtonPMax1, Qt::LeftButton);
+  Restart();
+
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("U1"), {}), QStringLiteral("2*12"));
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("U2"), {}), QStringLiteral("sqrt(324)"));
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("RI"), {}), QStringLiteral("4e4"));
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("PMax"), {}), QStringLiteral("1/8"));
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("DeltaMax"), {}), QStringLiteral("max/1e6"));
+  EXPECT_TRUE(Ini->ReadBool(QStringLiteral("Options"), QStringLiteral("PMax1"), false));
+  EXPECT_TRUE(Ini->ValueExists(QStringLiteral("fMain"), QStringLiteral("Left")));
+  EXPECT_TRUE(Ini->ValueExists(QStringLiteral("fMain"), QStringLiteral("Top")));
+
+  EXPECT_EQ(Window->EditU1->text(), Typed.U1);
+  EXPECT_EQ(Window->EditU2->text(), Typed.U2);
+  EXPECT_EQ(Window->EditRI->text(), Typed.RI);
+  EXPECT_EQ(Window->EditPMax->text(), Typed.PMax);
+  EXPECT_EQ(Window->EditDeltaMax->text(), Typed.DeltaMax);
+  EXPECT_TRUE(Window->ButtonPMax1->Down());
+  // Results are not stored: a new start shows none until the next calculation.
+  EXPECT_TRUE(Window->PanelGood->text().isEmpty());
+
+  // Emptied fields and the toggle up survive a restart just as well.
+  Window->EditU1->clear();
+  QTest::mouseClick(Window->ButtonPMax1, Qt::LeftButton);
+  Restart();
+  EXPECT_TRUE(Window->EditU1->text().isEmpty());
+  EXPECT_EQ(Window->EditU2->text(), Typed.U2);
+  EXPECT_FALSE(Window->ButtonPMax1->Down());
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheFieldsInTheirOrder) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  Window->ButtonCalc->setFocus();
+  const QStringList Order{"ButtonCalc",  "EditU1",      "EditU2",      "EditRI",      "EditPMax",
+                          "EditDeltaMax", "PanelGood",  "ButtonPMax1", "PanelComb",   "PanelRA1",
+                          "PanelRA2",    "PanelRB1",    "PanelRB2",    "PanelDelta0", "PanelPA10",
+                          "PanelPA20",   "PanelPB10",   "PanelPB20",   "PanelDelta1", "PanelPA11",
+                          "PanelPA21",   "PanelPB11",   "PanelPB21",   "ImageCircuitry", "ButtonCalc"};
+  QStringList Visited;
+  for (qsizetype N = 0; N < Order.size(); ++N) {
+    QWidget* Focus = QApplication::focusWidget();
+    Visited << (Focus ? Focus->objectName() : QStringLiteral("(none)"));
+    QTest::keyClick(Focus ? Focus : Window.get(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(Visited, Order);
+}
+
+}  // namespace

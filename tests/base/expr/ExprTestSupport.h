@@ -1,0 +1,121 @@
+// Shared set-up for the expression tests: registered functions, a known locale, message
+// checks by code and columns, and running a reader on a thread with a small stack.
+#pragma once
+
+#include "base/expr/uDParser.h"
+#include "base/expr/uFunctions.h"
+#include "base/expr/uParserMsg.h"
+#include "base/format/uOutputFormat.h"
+#include "base/messages/uMsg.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// QString as gtest prints and compares it readably.
+inline std::string Utf8(const QString& S) { return S.toStdString(); }
+
+inline const QString NoBreakSpace = QString(QChar(0x00A0));
+
+// Sets the separators a case needs and restores the process-wide settings afterwards.
+class TLocaleGuard {
+ public:
+  TLocaleGuard(const QString& DecimalSep, const QString& ThousandSep) : FSaved(LocaleSettings) {
+    LocaleSettings = TLocaleSettings{};
+    LocaleSettings.DecimalSep = DecimalSep;
+    LocaleSettings.ThousandSep = ThousandSep;
+    LocaleSettings.Grouping1 = 3;
+    LocaleSettings.LeadingZero = 1;
+    LocaleSettings.ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+    LocaleSettings.LongTimeFormat = QStringLiteral("HH:mm:ss");
+  }
+  ~TLocaleGuard() { LocaleSettings = FSaved; }
+
+ private:
+  TLocaleSettings FSaved;
+};
+
+// Every test of the folder starts with the registry filled and English separators.
+class TExprTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterBuiltinFunctions(); }
+  TLocaleGuard Locale{QStringLiteral("."), QStringLiteral(",")};
+};
+
+// One expected message: its code with the parameters that fill the table text, and the
+// columns of the offending token (counted from 0, line 0 unless given).
+struct TExpectedMessage {
+  int32_t Code;
+  QStringList Params;
+  uint32_t X0;
+  uint32_t X1;
+  uint32_t Line = 0;
+};
+
+// The table text with "%1" and "%2" filled in one pass.
+inline QString MessageText(int32_t Code, const QStringList& Params) {
+  const QString Table = QString::fromLatin1(ParserMessageText[Code]);
+  QString S;
+  for (qsizetype I = 0; I < Table.size(); ++I) {
+    const qsizetype N = Table[I] == u'%' && I + 1 < Table.size() ? Table[I + 1].digitValue() : -1;
+    if (N >= 1 && N <= Params.size()) {
+      S += Params[N - 1];
+      ++I;
+    } else {
+      S += Table[I];
+    }
+  }
+  return S;
+}
+
+inline void ExpectMessages(const TParserMessages& List, const std::vector<TExpectedMessage>& Expected) {
+  ASSERT_EQ(List.Count(), int32_t(Expected.size())) << Utf8(List.ToString());
+  for (size_t I = 0; I < Expected.size(); ++I) {
+    const TParserMessage& M = List.Messages()[I];
+    const TExpectedMessage& E = Expected[I];
+    EXPECT_EQ(Utf8(M.Text), Utf8(MessageText(E.Code, E.Params))) << "message " << I;
+    EXPECT_EQ(M.Line, E.Line) << "message " << I;
+    EXPECT_EQ(M.X0, E.X0) << "message " << I << ": " << Utf8(M.Text);
+    EXPECT_EQ(M.X1, E.X1) << "message " << I << ": " << Utf8(M.Text);
+    EXPECT_EQ(M.MsgType, mlError) << "message " << I;
+  }
+}
+
+// Captures what the message routines would show.
+class TCaptureDialog : public TMessageDialogHook {
+ public:
+  TCaptureDialog() { MessageDialogHook = this; }
+  ~TCaptureDialog() override { MessageDialogHook = nullptr; }
+  int32_t MessageEx(const QString& Text, const QStringList& Params, bool, TMessageLevel MsgType, const QStringList&,
+                    uint16_t) override {
+    Shown.push_back({Text, Params, MsgType});
+    return 0;
+  }
+  struct TShown {
+    QString Text;
+    QStringList Params;
+    TMessageLevel MsgType;
+  };
+  std::vector<TShown> Shown;
+};
+
+// Runs Work on a thread whose stack is StackSize bytes, so a reader that recursed with the
+// input would crash here instead of passing on the main thread's 8 MiB.
+inline void RunWithStack(size_t StackSize, const std::function<void()>& Work) {
+  pthread_attr_t Attr;
+  pthread_attr_init(&Attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&Attr, StackSize), 0);
+  pthread_t Thread;
+  auto Entry = [](void* Arg) -> void* {
+    (*static_cast<const std::function<void()>*>(Arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&Thread, &Attr, Entry, const_cast<std::function<void()>*>(&Work)), 0);
+  pthread_join(Thread, nullptr);
+  pthread_attr_destroy(&Attr);
+}
+
+constexpr size_t SmallStack = 256 * 1024;
