@@ -82,7 +82,8 @@ TVector Exp(const TVector& A) {
 }
 
 // 1754! is the largest factorial that extended holds; beyond it the answer is +inf rather
-// than an overflow error. Whole numbers multiply exactly as far as the mantissa allows.
+// than an overflow error. Whole numbers multiply exactly as far as the mantissa allows;
+// fractions go through Gamma, which does report an overflow (fact(1755.5)).
 TVector Fact(const TVector& A) {
   const Extended X = VectorFirst(A);
   if (std::isnan(X)) return VectorOf(X);

@@ -2,8 +2,6 @@
 
 #include "base/core/uExceptions.h"
 
-#include <specialfunctions.h>
-
 #include <cfenv>
 #include <cmath>
 
@@ -48,20 +46,15 @@ Extended Gamma(Extended X) {
   if (std::isnan(X) || X == INFINITY) return X;
   if (X == -INFINITY) RaiseInvalidOp();
   if (X <= 0 && X == std::floor(X)) RaiseZeroDivide();  // the poles
-  const double D = static_cast<double>(X);
-  if (std::isinf(D)) RaiseOverflow();  // beyond the double range the result is far larger still
-  // ALGLIB raises the overflow flag on its way to a result of 0 for large negative X; the
-  // flags are put back so that a caller's TFloatCheck sees only what the result says.
+  // tgammal raises the overflow and underflow flags on its own way to an infinite or vanishing
+  // result; the flags are put back so that a caller's TFloatCheck sees only what the result
+  // says: an infinity from a finite argument is an overflow, a result below the smallest
+  // extended value is 0 and no error.
   std::fexcept_t Flags;
   std::fegetexceptflag(&Flags, FE_ALL_EXCEPT);
-  double R;
-  try {
-    R = alglib::gammafunction(D);
-  } catch (const alglib::ap_error&) {
-    RaiseInvalidOp();
-  }
+  const Extended R = tgammal(X);
   std::fesetexceptflag(&Flags, FE_ALL_EXCEPT);
-  return CheckedResult(static_cast<Extended>(R), {X});
+  return CheckedResult(R, {X});
 }
 
 namespace {

@@ -22,8 +22,8 @@ Extended CheckedLn(Extended X);
 // Base raised to Exponent; 0 to a negative power throws EZeroDivide, a negative base to a
 // fractional power EInvalidOp, a result too large EOverflow.
 Extended CheckedPower(Extended Base, Extended Exponent);
-// The Gamma function (double precision inside); poles throw EZeroDivide, results beyond
-// the double range EOverflow.
+// The Gamma function in extended precision; poles throw EZeroDivide, results beyond the
+// extended range (from about Gamma(1755.5) on) EOverflow.
 Extended Gamma(Extended X);
 
 // Conversions to integers; NaN, infinities and values outside the target type throw EInvalidOp.

@@ -140,13 +140,54 @@ TEST(FunctionArithmetic, ScalarFunctions) {
       {"fact", {{-3}}, {1}},
       {"gamma", {{5}}, {24}},
   });
-  EXPECT_NEAR(static_cast<double>(Call("fact", {{0.5}})[0]), 0.886227, 1e-6);
-  EXPECT_NEAR(static_cast<double>(Call("gamma", {{0.5}})[0]), std::sqrt(M_PI), 1e-14);
   EXPECT_NEAR(static_cast<double>(Call("log", {{10}, {1000}})[0]), 3, 1e-15);
   EXPECT_NEAR(static_cast<double>(Call("ln", {Call("E", {})})[0]), 1, 1e-15);
   const Extended Fact1754 = Call("fact", {{1754}})[0];
   EXPECT_TRUE(std::isfinite(Fact1754));
   EXPECT_GT(Fact1754, 1e4930L);
+}
+
+// Distance of A from the exact value Reference in units in the last place of Reference.
+Extended UlpsFrom(Extended A, Extended Reference) {
+  const Extended Ulp = std::nextafter(std::fabs(Reference), Extended(INFINITY)) - std::fabs(Reference);
+  return std::fabs(A - Reference) / Ulp;
+}
+
+// Gamma and the factorial of fractions are computed in extended precision all the way: the
+// results keep all 64 bits of the mantissa and reach the top of the extended range, far past
+// the double range (about 1.8e308). References computed with mpmath at 50 digits and given
+// here to 40; they agree with the closed forms Gamma(n + 1/2) = (2n)! / (4^n n!) sqrt(pi) and,
+// for whole n, Gamma(n) = (n - 1)! (exact with Python integers). MaxUlps 0 means bit-exact;
+// elsewhere the C library's gamma is allowed 2 units in the last place.
+TEST(FunctionArithmetic, GammaKeepsTheExtendedPrecisionAndRange) {
+  const struct {
+    const char* Name;
+    Extended X;
+    Extended Reference;
+    int MaxUlps;
+  } Cases[] = {
+      // Gamma(1.5) = sqrt(pi)/2 and Gamma(0.5) = sqrt(pi).
+      {"fact", 0.5L, 0.8862269254527580136490837416705725913988L, 0},
+      {"gamma", 0.5L, 1.772453850905516027298167483341145182798L, 0},
+      // Gamma(172.5): the first factorial of a fraction beyond the double range.
+      {"fact", 171.5L, 1.626397537710453086167459037968649197578e+310L, 2},
+      // 199! and 999!.
+      {"gamma", 200, 3.943289336823952517761816069660925311476e+372L, 2},
+      {"gamma", 1000, 4.023872600770937735437024339230039857194e+2564L, 2},
+      // Gamma(1755.5), close to the largest extended value.
+      {"fact", 1754.5L, 8.291075889379432690465796791189324930820e+4931L, 2},
+      // Gamma(-200.5) = pi / (sin(-200.5 pi) Gamma(201.5)): small and negative.
+      {"gamma", -200.5L, -2.811468922782327559442331817968964467538e-376L, 2},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(Show(C.Name, {{C.X}}));
+    const TVector R = Call(C.Name, {{C.X}});
+    ASSERT_EQ(R.size(), 1u);
+    if (C.MaxUlps == 0)
+      EXPECT_EQ(R[0], C.Reference);
+    else
+      EXPECT_LE(UlpsFrom(R[0], C.Reference), C.MaxUlps);
+  }
 }
 
 TEST(FunctionArithmetic, GoniometricOfTheFirstElement) {
@@ -316,8 +357,10 @@ TEST(FunctionErrors, FloatingErrorsPropagate) {
       {"frac", {{Inf}}, "EInvalidOp"},
       {"gamma", {{0}}, "EZeroDivide"},
       {"gamma", {{-2}}, "EZeroDivide"},
-      {"gamma", {{200}}, "EOverflow"},
-      {"fact", {{200.5}}, "EOverflow"},
+      {"gamma", {{2000}}, "EOverflow"},
+      {"gamma", {{1755.6L}}, "EOverflow"},
+      {"fact", {{1755.5L}}, "EOverflow"},  // whole numbers give +inf, fractions overflow
+      {"gamma", {{1e-4940L}}, "EOverflow"},  // about 1/x
       {"ArcSin", {{2}}, "EInvalidOp"},
       {"ArcCosh", {{0.5}}, "EInvalidOp"},
       {"ArcTanh", {{1}}, "EZeroDivide"},
@@ -337,6 +380,7 @@ TEST(FunctionErrors, FloatingErrorsPropagate) {
       {"exp", {{-20000}}, "none"},
       {"plus", {{Inf}, {1}}, "none"},
       {"gamma", {{-200.5}}, "none"},
+      {"gamma", {{-2000.5L}}, "none"},  // below the smallest extended value: 0
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(Show(C.Name, C.Args));
