@@ -97,10 +97,10 @@ std::unique_ptr<TDParser> TDParser::CreateFromFile(const QString& FileName) {
 TDParser::~TDParser() {
   if (!Messages) return;
   try {
-    if (BufRI > BufRC) AddMes(42);
-    if (InputType != itEOI || BufRI < BufRC) AddMes(43);
+    if (BufRI > BufRC) AddMes(pmUnexpectedEnd);
+    if (InputType != itEOI || BufRI < BufRC) AddMes(pmUnusedRest);
     // The end of the text ends a line comment as a line break would.
-    if (Marks != maNone && Marks != maLocal) AddMes(41, {IntToText(MarksLine + 1, ofDisplay)});
+    if (Marks != maNone && Marks != maLocal) AddMes(pmUnclosedComment, {IntToText(MarksLine + 1, ofDisplay)});
   } catch (...) {
     // Out of memory while reporting: the messages are lost, the program goes on.
   }
@@ -108,14 +108,14 @@ TDParser::~TDParser() {
 
 // ---- Messages -----------------------------------------------------------------------------
 
-void TDParser::AddMes(int32_t Code, const QStringList& Params) {
+void TDParser::AddMes(TParserMessageCode Code, const QStringList& Params) {
   if (!Messages) return;
   QString S = Code >= 0 && Code < ParserMessageCount ? QString::fromLatin1(ParserMessageText[Code]) : QString();
   if (Params.size() == 1)
     S.replace(QLatin1String("%1"), Params[0]);
   else if (Params.size() >= 2)
     S = ReplaceTwoParams(S, Params[0], Params[1]);
-  if (Code == 17 && !Params.isEmpty() && !Params[0].isEmpty())
+  if (Code == pmIllegalCharacter && !Params.isEmpty() && !Params[0].isEmpty())
     S += QStringLiteral(" ($") + HexCode(Params[0][0]) + QLatin1Char(')');
 
   // The token's columns: it ends at the read position; a token that began on an earlier line
@@ -123,10 +123,11 @@ void TDParser::AddMes(int32_t Code, const QStringList& Params) {
   const int64_t D = int64_t(BufRI) - LineStart;
   const uint32_t X0 = uint32_t(std::max<int64_t>(D - Id.size(), 0));
   const uint32_t X1 = uint32_t(std::max<int64_t>(D, 0));
-  Messages->Add(0, uint32_t(LinesL), X0, X1, S, mlError);
+  Messages->Add(0, uint32_t(LinesL), X0, X1, S, mlError, Code);
   if (!FTerminated && Messages->Count() >= 100) {
     FTerminated = true;
-    Messages->Add(0, uint32_t(LinesL), X0, X1, QString::fromLatin1(ParserMessageText[49]), mlFatalError);
+    Messages->Add(0, uint32_t(LinesL), X0, X1, QString::fromLatin1(ParserMessageText[pmTooManyErrors]), mlFatalError,
+                  pmTooManyErrors);
   }
 }
 
@@ -220,7 +221,7 @@ bool TDParser::ScanLineBreak(QChar C) {
   LineBegin = true;
   LineStart = After;
   if (Marks == maString) {
-    AddMes(16);
+    AddMes(pmUnterminatedString);
     Marks = maNone;
   } else if (Marks == maLocal) {
     Marks = maNone;
@@ -346,7 +347,7 @@ void TDParser::ReportIllegalCharacter(QChar C) {
   // For the message the character is the token, so its columns span it; then it is dropped.
   Id = C;
   ++BufRI;
-  AddMes(17, {QString(C)});
+  AddMes(pmIllegalCharacter, {QString(C)});
   Id.clear();
 }
 
@@ -431,7 +432,7 @@ void TDParser::ReadExponent(Extended& Mantissa, int32_t NumberStart) {
   Id = QString(BufR + NumberStart, BufRI - NumberStart);  // messages point at the number
   if (std::fabs(X) > MaxExponent) {
     X = std::copysign(Extended(MaxExponent), X);
-    AddMes(15, {QStringLiteral("Exponent out of range.")});
+    AddMes(pmNumberOutOfRange, {QStringLiteral("Exponent out of range.")});
   }
   const Extended Scale = std::pow(Extended(10), X);
   if (Mantissa == 0) return;
@@ -440,7 +441,7 @@ void TDParser::ReadExponent(Extended& Mantissa, int32_t NumberStart) {
   if (Fits)
     Mantissa *= Scale;
   else
-    AddMes(15, {QStringLiteral("Value out of range.")});
+    AddMes(pmNumberOutOfRange, {QStringLiteral("Value out of range.")});
 }
 
 // ---- Token helpers ------------------------------------------------------------------------
@@ -463,13 +464,13 @@ bool TDParser::ReadInputType(TInput I) {
     ReadInput();
     return true;
   }
-  AddMes(23, {InputNames[I], Id});
+  AddMes(pmTokenExpected, {InputNames[I], Id});
   return false;
 }
 
 namespace {
 // Reads on when Expected holds, else reports Code with one empty parameter.
-void ExpectToken(TDParser& Parser, bool Expected, int32_t Code) {
+void ExpectToken(TDParser& Parser, bool Expected, TParserMessageCode Code) {
   if (Expected)
     Parser.ReadInput();
   else
@@ -477,18 +478,18 @@ void ExpectToken(TDParser& Parser, bool Expected, int32_t Code) {
 }
 }  // namespace
 
-void TDParser::ReadConstS() { ExpectToken(*this, InputType == itChar || InputType == itString, 20); }
-void TDParser::ReadSemicolon() { ExpectToken(*this, InputType == itSemicolon, 28); }
-void TDParser::ReadCommaSemicolon() { ExpectToken(*this, InputType == itComma || InputType == itSemicolon, 21); }
-void TDParser::ReadPeriod() { ExpectToken(*this, InputType == itPeriod, 40); }
-void TDParser::ReadColon() { ExpectToken(*this, InputType == itColon, 31); }
+void TDParser::ReadConstS() { ExpectToken(*this, InputType == itChar || InputType == itString, pmStringExpected); }
+void TDParser::ReadSemicolon() { ExpectToken(*this, InputType == itSemicolon, pmSemicolonExpected); }
+void TDParser::ReadCommaSemicolon() { ExpectToken(*this, InputType == itComma || InputType == itSemicolon, pmCommaOrSemicolonExpected); }
+void TDParser::ReadPeriod() { ExpectToken(*this, InputType == itPeriod, pmPeriodExpected); }
+void TDParser::ReadColon() { ExpectToken(*this, InputType == itColon, pmColonExpected); }
 
 int32_t TDParser::GetInt() {
   int32_t Result = 0;
   if (InputType == itInteger)
     Result = InInteger;
   else
-    AddMes(23, {InputNames[itInteger], Id});
+    AddMes(pmTokenExpected, {InputNames[itInteger], Id});
   ReadInput();
   return Result;
 }

@@ -1,6 +1,6 @@
 // TDParser: the tokenizer under every text the program reads as a value, and the expression
 // reader on top of it. It never stops at bad input: problems go into the lent message list
-// (numbered codes, see uParserMsg.h) with their line and columns, and reading goes on.
+// (TParserMessageCode, see uParserMsg.h) with their line and columns, and reading goes on.
 #pragma once
 
 #include "base/core/uTypes.h"
@@ -92,7 +92,8 @@ class TDParser {
   // Reads the whole file as text (a file that cannot be read was reported by the file
   // layer and gives an empty text).
   static std::unique_ptr<TDParser> CreateFromFile(const QString& FileName);
-  // Adds the end-of-input checks (codes 42, 43, 41) to Messages when a list is attached.
+  // Adds the end-of-input checks (pmUnexpectedEnd, pmUnusedRest, pmUnclosedComment) to
+  // Messages when a list is attached.
   ~TDParser();
   TDParser(const TDParser&) = delete;
   TDParser& operator=(const TDParser&) = delete;
@@ -113,7 +114,7 @@ class TDParser {
   // True when the text at the read position starts with S; the position is then left on the
   // last character of S, so that a step past the current character moves behind S.
   bool Compare(const QString& S);
-  // Reads on when the token is of kind I; otherwise reports code 23 and returns false.
+  // Reads on when the token is of kind I; otherwise reports pmTokenExpected and returns false.
   bool ReadInputType(TInput I);
   void ReadConstS();
   void ReadSemicolon();
@@ -129,7 +130,7 @@ class TDParser {
   // Every character but blanks, line breaks and digits becomes a letter.
   void LetterCharTable();
   // Adds message Code for the current token; does nothing without a list.
-  void AddMes(int32_t Code, const QStringList& Params = {});
+  void AddMes(TParserMessageCode Code, const QStringList& Params = {});
 
   // Expression reader. NodeE returns a tree the caller owns (null when no operand was found);
   // Node is a left operand already read, or null.
@@ -144,7 +145,7 @@ class TDParser {
   uint32_t ReadMs(uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal);
 
   // Deepest nesting of brackets, "¬" and function calls the reader follows; deeper input
-  // reports code 11 and stops reading, so no text can exhaust the stack.
+  // reports pmOutOfRange and stops reading, so no text can exhaust the stack.
   static constexpr int32_t MaxNesting = 100;
 
   int32_t BracketDepth = 0;

@@ -147,7 +147,7 @@ class TDParser::TNesting {
  public:
   explicit TNesting(TDParser& Parser) : FParser(Parser), FEntered(++Parser.FNesting <= MaxNesting) {
     if (!FEntered && !Parser.FTooDeep) {
-      Parser.AddMes(11, {QStringLiteral("Expression nested too deeply")});
+      Parser.AddMes(pmOutOfRange, {QStringLiteral("Expression nested too deeply")});
       Parser.FTooDeep = true;
     }
   }
@@ -319,11 +319,11 @@ TNodeOwner TDParser::ReadNumberLeaf() {
 }
 
 void TDParser::SkipUnknownIdentifier() {
-  AddMes(26, {Id});
+  AddMes(pmUndeclaredIdentifier, {Id});
   ReadInput();
 }
 
-void TDParser::ReportMissingOperand(const QString& Found) { AddMes(19, {Found}); }
+void TDParser::ReportMissingOperand(const QString& Found) { AddMes(pmExpressionExpected, {Found}); }
 
 void TDParser::OpenBracket() {
   ++BracketDepth;
@@ -331,18 +331,18 @@ void TDParser::OpenBracket() {
 }
 
 void TDParser::CloseBracket(bool HadExpression) {
-  if (!HadExpression) AddMes(19, {QString()});
+  if (!HadExpression) AddMes(pmExpressionExpected, {QString()});
   if (IsClosingBracket(InputType)) {
     --BracketDepth;
     ReadInput();
   } else {
-    AddMes(23, {QStringLiteral(")"), Id});
+    AddMes(pmTokenExpected, {QStringLiteral(")"), Id});
   }
 }
 
 void TDParser::CloseArguments() {
   if (InputType == itEOI) {
-    AddMes(23, {QStringLiteral("')', ',' or expression"), Id});
+    AddMes(pmTokenExpected, {QStringLiteral("')', ',' or expression"), Id});
     return;
   }
   --BracketDepth;
@@ -350,12 +350,12 @@ void TDParser::CloseArguments() {
 }
 
 void TDParser::SkipNonExpression() {
-  AddMes(19, {Id});
+  AddMes(pmExpressionExpected, {Id});
   ReadInput();
 }
 
 void TDParser::CheckArgumentCount(const TNode& Call) {
-  if (!FindFunction(Call.Operation, Call.ArgCount())) AddMes(14, {IntToText(Call.ArgCount(), ofDisplay)});
+  if (!FindFunction(Call.Operation, Call.ArgCount())) AddMes(pmParameterCount, {IntToText(Call.ArgCount(), ofDisplay)});
 }
 
 // ---- Values -------------------------------------------------------------------------------
@@ -364,7 +364,7 @@ Extended TDParser::ApplyRange(Extended Value, Extended MinVal, Extended MaxVal) 
   // Quiet comparisons: a NaN must not raise a floating flag that a caller checks later.
   const bool Below = std::isless(Value, MinVal);
   if (!Below && std::islessequal(Value, MaxVal)) return Value;
-  if (Messages) AddMes(11, {RangeText(Value, MinVal, MaxVal)});
+  if (Messages) AddMes(pmOutOfRange, {RangeText(Value, MinVal, MaxVal)});
   return Below ? MinVal : MaxVal;
 }
 
@@ -385,7 +385,7 @@ uint32_t TDParser::ReadMs(uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal) {
       ReadInput();
       continue;
     }
-    if (InputType != itEOI) AddMes(19, {QString()});
+    if (InputType != itEOI) AddMes(pmExpressionExpected, {QString()});
     break;
   }
 
@@ -397,7 +397,7 @@ uint32_t TDParser::ReadMs(uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal) {
   // Negative durations wrap around and end up above MaxVal.
   const uint32_t Value = uint32_t(RoundSG(Total));
   if (Value >= MinVal && Value <= MaxVal) return Value;
-  if (Messages) AddMes(11, {RangeText(Value, MinVal, MaxVal)});
+  if (Messages) AddMes(pmOutOfRange, {RangeText(Value, MinVal, MaxVal)});
   return Value < MinVal ? MinVal : MaxVal;
 }
 

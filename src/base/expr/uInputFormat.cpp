@@ -96,6 +96,6 @@ uint32_t TextToMsValue(const QString& Text, uint32_t MinVal, uint32_t DefVal, ui
   SetSeparators(Parser, InputFormat);
   Parser.Messages = Messages;
   const uint32_t Result = Parser.ReadMs(MinVal, DefVal, MaxVal);
-  if (Parser.InputType != itEOI) Parser.AddMes(43);
+  if (Parser.InputType != itEOI) Parser.AddMes(pmUnusedRest);
   return Result;
 }

@@ -3,65 +3,66 @@
 #include "base/format/uOutputFormat.h"
 #include "base/messages/uMsg.h"
 
-// The table was written for a general source-code reader; the expression reader uses only a
-// few codes, but every text keeps its number.
-const char* const ParserMessageText[ParserMessageCount] = {
-    "%1",                                                                            // 0
-    "Unit '%1' successfully compiled",                                               // 1
-    "Program '%1' successfully compiled",                                            // 2
-    "%1",                                                                            // 3
-    "Insert 'Space' before '%1'",                                                    // 4
-    "Insert 'Space' after '%1'",                                                     // 5
-    "'Space' to 'Tab' in start of line",                                             // 6
-    "'Tab' to 'Space' in middle of line",                                            // 7
-    "Remove 'blanks' after %1",                                                      // 8
-    "Identifier '%1' case mishmash '%2'",                                            // 9
-    "Empty command",                                                                 // 10
-    "%1",                                                                            // 11
-    "Variable '%1' is declared but never used in '%2'",                              // 12
-    "Text after final 'END.' - ignored by compiler",                                 // 13
-    "Illegal number of parameters (%1)",                                             // 14
-    "%1",                                                                            // 15
-    "Unterminated string",                                                           // 16
-    "Illegal character in input file: '%1'",                                         // 17
-    "Identifier expected but '%1' found",                                            // 18
-    "Expression expected but '%1' found",                                            // 19
-    "string constant expected but identifier '%1' found",                            // 20
-    "',' or ';' expected but identifier '%1' found",                                 // 21
-    "',' or ':' expected but identifier '%1' found",                                 // 22
-    "'%1' expected but '%2' found",                                                  // 23
-    "Internal error: %1",                                                            // 24
-    "Ordinal variable expected but '%1' found",                                      // 25
-    "Undeclared identifier '%1'",                                                    // 26
-    "Missing operator or semicolon",                                                 // 27
-    "';' expected but '%1' found",                                                   // 28
-    "Identifier redeclared: '%1",                                                    // 29
-    "Program or unit '%1' recursively uses itself",                                  // 30
-    "':' expected but '%1' found",                                                   // 31
-    "Statements not allowed in interface part",                                      // 32
-    "'begin' expected but '%1' found",                                               // 33
-    "Declaration expected but '%1' found",                                           // 34
-    "Program identifier '%1' does not match file name",                              // 35
-    "'program' expected but identifier '%1' found",                                  // 36
-    "Unit identifier '%1' does not match file name",                                 // 37
-    "'unit' expected but identifier '%1' found",                                     // 38
-    "'interface' expected but identifier '%1' found",                                // 39
-    "'.' expected but '%1'",                                                         // 40
-    "Unexpected end of file in comment started on line %1",                          // 41
-    "Statement expected but end of file found",                                      // 42
-    "Line too long, unused chars",                                                   // 43
-    "Previous declaration of '%1' was not marked width then 'overload' directive'",  // 44
-    "%1",                                                                            // 45
-    "Could not compile used unit '%1'",                                              // 46
-    "Could not compile program '%1'",                                                // 47
-    "File not found: '%1'",                                                          // 48
-    "Compilation terminated; too many errors",                                       // 49
-    "Compile terminated by user",                                                    // 50
+// In code order: entry N is the text of code N.
+constexpr const char* ParserMessageText[ParserMessageCount] = {
+    "%1",                                                                            // pmFreeText
+    "Unit '%1' successfully compiled",                                               // pmUnitCompiled
+    "Program '%1' successfully compiled",                                            // pmProgramCompiled
+    "%1",                                                                            // pmFreeText3
+    "Insert 'Space' before '%1'",                                                    // pmSpaceBefore
+    "Insert 'Space' after '%1'",                                                     // pmSpaceAfter
+    "'Space' to 'Tab' in start of line",                                             // pmSpaceToTab
+    "'Tab' to 'Space' in middle of line",                                            // pmTabToSpace
+    "Remove 'blanks' after %1",                                                      // pmTrailingBlanks
+    "Identifier '%1' case mishmash '%2'",                                            // pmIdentifierCase
+    "Empty command",                                                                 // pmEmptyCommand
+    "%1",                                                                            // pmOutOfRange
+    "Variable '%1' is declared but never used in '%2'",                              // pmUnusedVariable
+    "Text after final 'END.' - ignored by compiler",                                 // pmTextAfterEnd
+    "Illegal number of parameters (%1)",                                             // pmParameterCount
+    "%1",                                                                            // pmNumberOutOfRange
+    "Unterminated string",                                                           // pmUnterminatedString
+    "Illegal character in input file: '%1'",                                         // pmIllegalCharacter
+    "Identifier expected but '%1' found",                                            // pmIdentifierExpected
+    "Expression expected but '%1' found",                                            // pmExpressionExpected
+    "string constant expected but identifier '%1' found",                            // pmStringExpected
+    "',' or ';' expected but identifier '%1' found",                                 // pmCommaOrSemicolonExpected
+    "',' or ':' expected but identifier '%1' found",                                 // pmCommaOrColonExpected
+    "'%1' expected but '%2' found",                                                  // pmTokenExpected
+    "Internal error: %1",                                                            // pmInternalError
+    "Ordinal variable expected but '%1' found",                                      // pmOrdinalExpected
+    "Undeclared identifier '%1'",                                                    // pmUndeclaredIdentifier
+    "Missing operator or semicolon",                                                 // pmMissingOperator
+    "';' expected but '%1' found",                                                   // pmSemicolonExpected
+    "Identifier redeclared: '%1",                                                    // pmIdentifierRedeclared
+    "Program or unit '%1' recursively uses itself",                                  // pmRecursiveUse
+    "':' expected but '%1' found",                                                   // pmColonExpected
+    "Statements not allowed in interface part",                                      // pmStatementsInInterface
+    "'begin' expected but '%1' found",                                               // pmBeginExpected
+    "Declaration expected but '%1' found",                                           // pmDeclarationExpected
+    "Program identifier '%1' does not match file name",                              // pmProgramNameMismatch
+    "'program' expected but identifier '%1' found",                                  // pmProgramExpected
+    "Unit identifier '%1' does not match file name",                                 // pmUnitNameMismatch
+    "'unit' expected but identifier '%1' found",                                     // pmUnitExpected
+    "'interface' expected but identifier '%1' found",                                // pmInterfaceExpected
+    "'.' expected but '%1'",                                                         // pmPeriodExpected
+    "Unexpected end of file in comment started on line %1",                          // pmUnclosedComment
+    "Statement expected but end of file found",                                      // pmUnexpectedEnd
+    "Line too long, unused chars",                                                   // pmUnusedRest
+    "Previous declaration of '%1' was not marked width then 'overload' directive'",  // pmMissingOverload
+    "%1",                                                                            // pmFreeText45
+    "Could not compile used unit '%1'",                                              // pmUnitNotCompiled
+    "Could not compile program '%1'",                                                // pmProgramNotCompiled
+    "File not found: '%1'",                                                          // pmFileNotFound
+    "Compilation terminated; too many errors",                                       // pmTooManyErrors
+    "Compile terminated by user",                                                    // pmTerminatedByUser
 };
+// A text lost from the list above would leave the last code without one.
+static_assert(ParserMessageText[pmTerminatedByUser] != nullptr);
 
 void TParserMessages::Add(uint32_t FileNameIndex, uint32_t Line, uint32_t X0, uint32_t X1, const QString& Text,
-                          TMessageLevel MsgType) {
-  FMessages.push_back(TParserMessage{FileNameIndex, Line, X0, X1, Text, MsgType});
+                          TMessageLevel MsgType, TParserMessageCode Code) {
+  FMessages.push_back(TParserMessage{FileNameIndex, Line, X0, X1, Text, MsgType, Code});
 }
 
 QString TParserMessages::Format(const TParserMessage& Message) {

@@ -45,42 +45,29 @@ class TExprTest : public ::testing::Test {
   TLocaleGuard Locale{QStringLiteral("."), QStringLiteral(",")};
 };
 
-// One expected message: its code with the parameters that fill the table text, and the
-// columns of the offending token (counted from 0, line 0 unless given).
+// One expected message: its code, the columns of the offending token (counted from 0) and its
+// line (0 unless given). Holds, when given, is a part the text must contain: for the codes
+// whose whole text the caller builds (pmOutOfRange) or where a parameter is the point.
 struct TExpectedMessage {
-  int32_t Code;
-  QStringList Params;
+  TParserMessageCode Code;
   uint32_t X0;
   uint32_t X1;
+  QString Holds = {};
   uint32_t Line = 0;
 };
-
-// The table text with "%1" and "%2" filled in one pass.
-inline QString MessageText(int32_t Code, const QStringList& Params) {
-  const QString Table = QString::fromLatin1(ParserMessageText[Code]);
-  QString S;
-  for (qsizetype I = 0; I < Table.size(); ++I) {
-    const qsizetype N = Table[I] == u'%' && I + 1 < Table.size() ? Table[I + 1].digitValue() : -1;
-    if (N >= 1 && N <= Params.size()) {
-      S += Params[N - 1];
-      ++I;
-    } else {
-      S += Table[I];
-    }
-  }
-  return S;
-}
 
 inline void ExpectMessages(const TParserMessages& List, const std::vector<TExpectedMessage>& Expected) {
   ASSERT_EQ(List.Count(), int32_t(Expected.size())) << Utf8(List.ToString());
   for (size_t I = 0; I < Expected.size(); ++I) {
     const TParserMessage& M = List.Messages()[I];
     const TExpectedMessage& E = Expected[I];
-    EXPECT_EQ(Utf8(M.Text), Utf8(MessageText(E.Code, E.Params))) << "message " << I;
-    EXPECT_EQ(M.Line, E.Line) << "message " << I;
-    EXPECT_EQ(M.X0, E.X0) << "message " << I << ": " << Utf8(M.Text);
-    EXPECT_EQ(M.X1, E.X1) << "message " << I << ": " << Utf8(M.Text);
-    EXPECT_EQ(M.MsgType, mlError) << "message " << I;
+    SCOPED_TRACE("message " + std::to_string(I) + ": " + Utf8(M.Text));
+    EXPECT_EQ(M.Code, E.Code);
+    EXPECT_EQ(M.Line, E.Line);
+    EXPECT_EQ(M.X0, E.X0);
+    EXPECT_EQ(M.X1, E.X1);
+    EXPECT_TRUE(M.Text.contains(E.Holds)) << "should hold " << Utf8(E.Holds);
+    EXPECT_EQ(M.MsgType, mlError);
   }
 }
 

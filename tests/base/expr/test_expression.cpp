@@ -4,6 +4,7 @@
 #include "base/expr/uInputFormat.h"
 #include "ExprTestSupport.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -45,17 +46,17 @@ TEST_F(ExpressionReader, ReadsTheDocumentedExamples) {
       {"[2+3}*4", 20, {}},
       {"2^3", 8, {}},
       {"3!", 6, {}},
-      {"-5", 0, {{11, {"Value -5 out of range 0..100"}, 2, 2}}},
-      {"1000", 100, {{11, {"Value 1000 out of range 0..100"}, 4, 4}}},
+      {"-5", 0, {{pmOutOfRange, 2, 2, "Value -5 out of range 0..100"}}},
+      {"1000", 100, {{pmOutOfRange, 4, 4, "Value 1000 out of range 0..100"}}},
       {"max", 100, {}},
       {"MAX(1;2)", 100, {}},
       {"2*max(1;3)", 6, {}},
       {"2>1+1", 2, {}},
       {"7 mod 3", 1, {}},
-      {"abc", 5, {{26, {"abc"}, 0, 3}}},
-      {"2*", 0, {{19, {""}, 2, 2}}},
-      {"(2", 2, {{23, {")", ""}, 2, 2}}},
-      {"sin", 5, {{14, {"0"}, 3, 3}}},
+      {"abc", 5, {{pmUndeclaredIdentifier, 0, 3, "'abc'"}}},
+      {"2*", 0, {{pmExpressionExpected, 2, 2}}},
+      {"(2", 2, {{pmTokenExpected, 2, 2, "')'"}}},
+      {"sin", 5, {{pmParameterCount, 3, 3, "(0)"}}},
   };
   for (const TReadCase& Case : Cases) CheckRead(Case);
 }
@@ -85,12 +86,12 @@ TEST_F(ExpressionReader, FollowsTheGrammarsQuirks) {
       {"2*max(1, 30)", 60, {}},  // ", " with a blank is an argument separator, not a digit group
       {"2*max(1,30)", 2 * 130, {}, 0, 5, 1000},
       // An operator without its right operand: Power(2, absent) is 2^0, then "- 1".
-      {"2^-1", 0, {{19, {"-"}, 2, 3}}},
-      {"2*max(1;*;3)", 6, {{19, {"*"}, 8, 9}}},
-      {"2*max(1;2", 4, {{23, {"')', ',' or expression", ""}, 9, 9}}},
-      {"sin(1;2)", 5, {{14, {"2"}, 8, 8}}},
-      {"()", 5, {{19, {""}, 1, 2}}},
-      {"1/0", 100, {{11, {"Value INF out of range 0..100"}, 3, 3}}},
+      {"2^-1", 0, {{pmExpressionExpected, 2, 3, "'-'"}}},
+      {"2*max(1;*;3)", 6, {{pmExpressionExpected, 8, 9, "'*'"}}},
+      {"2*max(1;2", 4, {{pmTokenExpected, 9, 9, "')', ',' or expression"}}},
+      {"sin(1;2)", 5, {{pmParameterCount, 8, 8, "(2)"}}},
+      {"()", 5, {{pmExpressionExpected, 1, 2}}},
+      {"1/0", 100, {{pmOutOfRange, 3, 3, "Value INF out of range 0..100"}}},
   };
   for (const TReadCase& Case : Cases) CheckRead(Case);
 }
@@ -164,7 +165,7 @@ QString Repeat(const QString& Piece, int Count) { return Piece.repeated(Count); 
 
 struct TDeepResult {
   Extended Value = 0;
-  QStringList Texts;
+  std::vector<TParserMessage> Messages;
   bool Threw = false;
 };
 
@@ -175,7 +176,7 @@ TDeepResult ReadDeep(const QString& Text, Extended MinVal, Extended DefVal, Exte
     try {
       TParserMessages List;
       Result.Value = TextToFloatValue(Text, ifIO, &List, MinVal, DefVal, MaxVal);
-      for (const TParserMessage& M : List.Messages()) Result.Texts << M.Text;
+      Result.Messages = List.Messages();
       FreeExprTree();  // a deep tree is freed here as well, on the small stack
     } catch (const std::exception&) {
       Result.Threw = true;
@@ -198,9 +199,10 @@ TEST_F(ExpressionReader, DeepNestingIsRefusedWithOneMessage) {
     SCOPED_TRACE(Utf8(Text.left(12)));
     const TDeepResult R = ReadDeep(Text, -1e9L, 5, 1e9L);
     EXPECT_FALSE(R.Threw);
-    ASSERT_FALSE(R.Texts.isEmpty());
-    EXPECT_EQ(Utf8(R.Texts[0]), "Expression nested too deeply");
-    EXPECT_EQ(Utf8(R.Texts.last()), "Line too long, unused chars");
+    ASSERT_FALSE(R.Messages.empty());
+    EXPECT_EQ(R.Messages.front().Code, pmOutOfRange);
+    EXPECT_EQ(Utf8(R.Messages.front().Text), "Expression nested too deeply");
+    EXPECT_EQ(R.Messages.back().Code, pmUnusedRest);
   }
 }
 
@@ -208,7 +210,7 @@ TEST_F(ExpressionReader, NestingUpToTheLimitIsRead) {
   const int Depth = TDParser::MaxNesting;
   const TDeepResult R = ReadDeep(Repeat("(", Depth) + "1" + Repeat(")", Depth), 0, 5, 10);
   EXPECT_EQ(R.Value, 1);
-  EXPECT_TRUE(R.Texts.isEmpty()) << Utf8(R.Texts.join('\n'));
+  EXPECT_TRUE(R.Messages.empty()) << Utf8(R.Messages.front().Text);
 }
 
 TEST_F(ExpressionReader, LongChainsAreReadWithoutRecursion) {
@@ -239,9 +241,11 @@ TEST_F(ExpressionReader, FloodsOfBadInputStopAfterTheMessageLimit) {
     SCOPED_TRACE(Utf8(Text.left(12)));
     const TDeepResult R = ReadDeep(Text, -1e9L, 5, 1e9L);
     EXPECT_FALSE(R.Threw);
-    EXPECT_GE(R.Texts.size(), 101);
-    EXPECT_LE(R.Texts.size(), 103);
-    EXPECT_TRUE(R.Texts.contains("Compilation terminated; too many errors"));
+    EXPECT_GE(R.Messages.size(), 101u);
+    EXPECT_LE(R.Messages.size(), 103u);
+    EXPECT_EQ(std::count_if(R.Messages.begin(), R.Messages.end(),
+                            [](const TParserMessage& M) { return M.Code == pmTooManyErrors; }),
+              1);
   }
 }
 
@@ -249,8 +253,9 @@ TEST_F(ExpressionReader, HugeNumberIsOutOfRangeNotACrash) {
   const TDeepResult R = ReadDeep(Repeat("9", 1000000), 0, 5, 100);
   EXPECT_FALSE(R.Threw);
   EXPECT_EQ(R.Value, 100);
-  ASSERT_EQ(R.Texts.size(), 1);
-  EXPECT_EQ(Utf8(R.Texts[0]), "Value INF out of range 0..100");
+  ASSERT_EQ(R.Messages.size(), 1u);
+  EXPECT_EQ(R.Messages[0].Code, pmOutOfRange);
+  EXPECT_EQ(Utf8(R.Messages[0].Text), "Value INF out of range 0..100");
 }
 
 }  // namespace

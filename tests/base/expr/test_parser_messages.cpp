@@ -9,27 +9,22 @@ class ParserMessages : public TExprTest {
   TParserMessages List;
 };
 
-TEST_F(ParserMessages, TableHoldsTheFiftyOneTexts) {
-  EXPECT_EQ(ParserMessageCount, 51);
-  EXPECT_STREQ(ParserMessageText[0], "%1");
-  EXPECT_STREQ(ParserMessageText[23], "'%1' expected but '%2' found");
-  EXPECT_STREQ(ParserMessageText[49], "Compilation terminated; too many errors");
-  EXPECT_STREQ(ParserMessageText[50], "Compile terminated by user");
-}
-
 TEST_F(ParserMessages, EmptyTokenAtALineStartIsColumnOne) {
   TDParser Parser(QString{});
   Parser.Messages = &List;
-  Parser.AddMes(10);
+  Parser.AddMes(pmEmptyCommand);
   EXPECT_EQ(Utf8(List.ToString()), "[Error] (1, 1..1): Empty command");
+  EXPECT_EQ(List.Messages()[0].Code, pmEmptyCommand);
   Parser.ReadInput();  // end of input: nothing left to report at destruction
 }
 
 TEST_F(ParserMessages, ToStringJoinsEntriesWithCrLf) {
   EXPECT_EQ(List.ToString(), QString());
   List.Add(0, 0, 4, 7, QStringLiteral("First"), mlError);
-  List.Add(0, 1233, 0, 2, QStringLiteral("Second"), mlFatalError);
+  List.Add(0, 1233, 0, 2, QStringLiteral("Second"), mlFatalError, pmInternalError);
   EXPECT_EQ(Utf8(List.ToString()), "[Error] (1, 5..8): First\r\n[Fatal Error] (1,234, 1..3): Second");
+  EXPECT_EQ(List.Messages()[0].Code, pmFreeText);  // a text without a code
+  EXPECT_EQ(List.Messages()[1].Code, pmInternalError);
   QStringList Lines{QStringLiteral("old")};
   List.ToStrings(Lines);
   EXPECT_EQ(Lines.size(), 2);
@@ -40,11 +35,13 @@ TEST_F(ParserMessages, ParametersAreFilledInOnePass) {
   TDParser Parser(QStringLiteral("x"));
   Parser.Messages = &List;
   Parser.ReadInput();
-  Parser.AddMes(23, {QStringLiteral("%2"), QStringLiteral("%1")});
-  Parser.AddMes(26, {QStringLiteral("%1%1")});
-  Parser.AddMes(9, {QStringLiteral("a")});  // one parameter leaves "%2" alone
-  ExpectMessages(List, {{23, {"%2", "%1"}, 0, 1}, {26, {"%1%1"}, 0, 1}, {9, {"a", "%2"}, 0, 1}});
+  Parser.AddMes(pmTokenExpected, {QStringLiteral("%2"), QStringLiteral("%1")});
+  Parser.AddMes(pmUndeclaredIdentifier, {QStringLiteral("%1%1")});
+  Parser.AddMes(pmIdentifierCase, {QStringLiteral("a")});  // one parameter leaves "%2" alone
+  ExpectMessages(List, {{pmTokenExpected, 0, 1}, {pmUndeclaredIdentifier, 0, 1}, {pmIdentifierCase, 0, 1}});
   EXPECT_EQ(Utf8(List.Messages()[0].Text), "'%2' expected but '%1' found");
+  EXPECT_EQ(Utf8(List.Messages()[1].Text), "Undeclared identifier '%1%1'");
+  EXPECT_EQ(Utf8(List.Messages()[2].Text), "Identifier 'a' case mishmash '%2'");
   Parser.ReadInput();
 }
 
@@ -59,17 +56,17 @@ TEST_F(ParserMessages, HundredthMessageAddsOneFatalEntry) {
   TDParser Parser(QStringLiteral("x"));
   Parser.Messages = &List;
   Parser.ReadInput();
-  for (int I = 0; I < 99; ++I) Parser.AddMes(10);
+  for (int I = 0; I < 99; ++I) Parser.AddMes(pmEmptyCommand);
   EXPECT_FALSE(Parser.Terminated());
-  Parser.AddMes(10);
+  Parser.AddMes(pmEmptyCommand);
   EXPECT_TRUE(Parser.Terminated());
   ASSERT_EQ(List.Count(), 101);
   const TParserMessage& Fatal = List.Messages()[100];
-  EXPECT_EQ(Utf8(Fatal.Text), "Compilation terminated; too many errors");
+  EXPECT_EQ(Fatal.Code, pmTooManyErrors);
   EXPECT_EQ(Fatal.MsgType, mlFatalError);
   EXPECT_EQ(Fatal.X0, 0u);
   EXPECT_EQ(Fatal.X1, 1u);
-  Parser.AddMes(10);
+  Parser.AddMes(pmEmptyCommand);
   EXPECT_EQ(List.Count(), 102);
   EXPECT_EQ(List.Messages()[101].MsgType, mlError);
   Parser.Messages = nullptr;

@@ -123,7 +123,7 @@ TEST_F(Tokenizer, ExponentBeyondTheExtendedRangeIsReportedAndLimited) {
     Parser.Messages = &List;
     Parser.ReadInput();
     EXPECT_NEAR(double(Parser.InReal / 1e4932L), 1.0, 1e-15);
-    ExpectMessages(List, {{15, {"Exponent out of range."}, 0, 6}});
+    ExpectMessages(List, {{pmNumberOutOfRange, 0, 6, "Exponent out of range."}});
     Parser.Messages = nullptr;
   }
   List.Clear();
@@ -132,7 +132,7 @@ TEST_F(Tokenizer, ExponentBeyondTheExtendedRangeIsReportedAndLimited) {
     Parser.Messages = &List;
     Parser.ReadInput();
     EXPECT_EQ(Parser.InReal, 9);
-    ExpectMessages(List, {{15, {"Value out of range."}, 0, 6}});
+    ExpectMessages(List, {{pmNumberOutOfRange, 0, 6, "Value out of range."}});
     Parser.Messages = nullptr;
   }
 }
@@ -172,7 +172,7 @@ TEST_F(Tokenizer, StringOpenAtTheLineEndIsUnterminated) {
   CheckTokens(Parser, {{itInteger, "1"}, {itEOI, ""}});
   // Reported once the break is counted: the string started on the line before, so its
   // columns are clamped to 0 rather than going negative.
-  ExpectMessages(List, {{16, {}, 0, 0, 1}});
+  ExpectMessages(List, {{pmUnterminatedString, 0, 0, {}, 1}});
 }
 
 TEST_F(Tokenizer, CommentsAreSkippedAcrossTheirForms) {
@@ -194,22 +194,17 @@ TEST_F(Tokenizer, CommentStillOpenAtDestructionNamesItsLine) {
     Parser.Messages = &List;
     CheckTokens(Parser, {{itInteger, "1"}, {itInteger, "2"}, {itEOI, ""}});
   }
-  ExpectMessages(List, {{41, {"2"}, 6, 6, 2}});
+  ExpectMessages(List, {{pmUnclosedComment, 6, 6, "line 2", 2}});
 }
 
 TEST_F(Tokenizer, IllegalCharacterIsReportedWithItsHexCodeAndSkipped) {
   TDParser Parser(QStringLiteral("&1\n  ") + QChar(0x20AC));
   Parser.Messages = &List;
   CheckTokens(Parser, {{itInteger, "1"}, {itEOI, ""}});
-  ASSERT_EQ(List.Count(), 2);
+  ExpectMessages(List, {{pmIllegalCharacter, 0, 1}, {pmIllegalCharacter, 2, 3, {}, 1}});
   EXPECT_EQ(Utf8(List.Messages()[0].Text), "Illegal character in input file: '&' ($26)");
-  EXPECT_EQ(List.Messages()[0].X0, 0u);
-  EXPECT_EQ(List.Messages()[0].X1, 1u);
   EXPECT_EQ(Utf8(List.Messages()[1].Text), Utf8("Illegal character in input file: '" + QString(QChar(0x20AC)) +
                                                  "' ($20AC)"));
-  EXPECT_EQ(List.Messages()[1].Line, 1u);
-  EXPECT_EQ(List.Messages()[1].X0, 2u);
-  EXPECT_EQ(List.Messages()[1].X1, 3u);
   // The temporary hexadecimal base is back to decimal afterwards.
   EXPECT_EQ(NumericBase, 10);
   EXPECT_TRUE(UseThousandSeparator);
@@ -253,7 +248,8 @@ TEST_F(Tokenizer, ExpectedTokenHelpersReportWhatWasFound) {
   EXPECT_EQ(Parser.GetInt(), 0);  // still on abc: reported, then read past
   EXPECT_EQ(Parser.GetInt(), 7);
   Parser.ReadSemicolon();
-  ExpectMessages(List, {{23, {",", "abc"}, 0, 3}, {23, {"Integer", "abc"}, 0, 3}, {28, {""}, 5, 5}});
+  ExpectMessages(List, {{pmTokenExpected, 0, 3, "','"}, {pmTokenExpected, 0, 3, "'Integer'"},
+                        {pmSemicolonExpected, 5, 5}});
   Parser.Messages = nullptr;
 }
 
@@ -282,7 +278,7 @@ TEST_F(Tokenizer, DestructionReportsTheUnusedRest) {
     Parser.Messages = &List;
     Parser.ReadInput();
   }
-  ExpectMessages(List, {{43, {}, 0, 1}});  // the columns of the last token read
+  ExpectMessages(List, {{pmUnusedRest, 0, 1}});  // the columns of the last token read
 }
 
 }  // namespace

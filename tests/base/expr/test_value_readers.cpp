@@ -40,10 +40,10 @@ TEST_F(ValueReaders, FloatWithoutAListReturnsTheValueOrRaisesAllMessages) {
 
 TEST_F(ValueReaders, FloatWithAListLeavesTheProblemsThere) {
   EXPECT_EQ(TextToFloatValue("12abc", ifIO, &List, 0, 7, 100), 12);
-  ExpectMessages(List, {{43, {}, 2, 5}});
+  ExpectMessages(List, {{pmUnusedRest, 2, 5}});
   List.Clear();
   EXPECT_EQ(TextToFloatValue("150", ifIO, &List, 0, 7, 100), 100);
-  ExpectMessages(List, {{11, {"Value 150 out of range 0..100"}, 3, 3}});
+  ExpectMessages(List, {{pmOutOfRange, 3, 3, "Value 150 out of range 0..100"}});
   List.Clear();
   // Blanks after the value are no rest.
   EXPECT_EQ(TextToFloatValue(" 5 \t", ifIO, &List, 0, 7, 100), 5);
@@ -57,7 +57,7 @@ TEST_F(ValueReaders, DisplayFormatUsesTheLocaleSeparators) {
   EXPECT_EQ(TextToFloatValue("2,5", ifIO, nullptr, 0, 7, 100), 25);  // "," groups digits in files
   // In a message the value is written with the locale's decimal comma as well.
   TextToFloatValue("150,5", ifDisplay, &List, 0, 7, 100);
-  ExpectMessages(List, {{11, {"Value 150,5 out of range 0..100"}, 5, 5}});
+  ExpectMessages(List, {{pmOutOfRange, 5, 5, "Value 150,5 out of range 0..100"}});
 }
 
 TEST_F(ValueReaders, FloatingErrorsBecomeConversionErrorsOnlyWithoutAList) {
@@ -79,7 +79,7 @@ TEST_F(ValueReaders, IntegersAreReadInUnitsOfTheDenominator) {
   EXPECT_EQ(TextToInt64Value("9007199254740993", ifIO, nullptr, INT64_MIN, 0, INT64_MAX, 1), 9007199254740993);
   EXPECT_EQ(TextToInt64Value("min", ifIO, nullptr, INT64_MIN, 0, INT64_MAX, 1), INT64_MIN);
   EXPECT_EQ(TextToByteValue("300", ifIO, 7, &List), 255);
-  ExpectMessages(List, {{11, {"Value 300 out of range 0..255"}, 3, 3}});
+  ExpectMessages(List, {{pmOutOfRange, 3, 3, "Value 300 out of range 0..255"}});
   EXPECT_EQ(TextToByteValue("", ifIO, 7, nullptr), 7);
 }
 
@@ -99,12 +99,12 @@ TEST_F(ValueReaders, DurationsCountTheLastNumberAsSeconds) {
 
 TEST_F(ValueReaders, DurationProblemsGoToTheListAndNeverRaise) {
   EXPECT_EQ(TextToMsValue("100", 0, 5000, 60000, ifIO, &List), 60000u);
-  ExpectMessages(List, {{11, {"Value 100000 out of range 0..60000"}, 3, 3}});
+  ExpectMessages(List, {{pmOutOfRange, 3, 3, "Value 100000 out of range 0..60000"}});
   List.Clear();
   EXPECT_EQ(TextToMsValue("1 : x", 0, 5000, 60000, ifIO, &List), 1000u);
   ASSERT_GE(List.Count(), 2);
-  EXPECT_EQ(Utf8(List.Messages()[0].Text), "Expression expected but '' found");
-  EXPECT_EQ(Utf8(List.Messages()[1].Text), "Line too long, unused chars");
+  EXPECT_EQ(List.Messages()[0].Code, pmExpressionExpected);
+  EXPECT_EQ(List.Messages()[1].Code, pmUnusedRest);
   EXPECT_EQ(TextToMsValue("x", 0, 5000, 60000, ifIO, nullptr), 5000u);
 }
 
