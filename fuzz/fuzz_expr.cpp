@@ -27,6 +27,7 @@ void ReadEveryWay(const QString& Text, TInputFormat Format) {
   try {
     TextToFloatValue(Text, Format, nullptr, -1e9L, 1, 1e9L);
   } catch (const EConvertError&) {
+  } catch (const EMathError&) {
   }
   TParserMessages List;
   try {

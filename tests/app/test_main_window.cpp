@@ -261,6 +261,7 @@ TEST_F(MainWindowTest, AFieldThatDoesNotReadShowsItsErrorAndKeepsTheResults) {
       {&TfMain::EditDeltaMax, "2000000", {"2000000", "0..1000000"}},
       {&TfMain::EditU2, "0+", {}},
       {&TfMain::EditU1, "volts", {}},
+      {&TfMain::EditPMax, "sqrt(-1)", {"Invalid floating point operation"}},  // a floating error
   };
   for (const TCase& C : Cases) {
     TDEdit* Field = (*Window).*C.Field;

@@ -54,6 +54,7 @@ TEST(Ohmcalc, BadInputExitsWithTwo) {
   } Cases[] = {
       {{"--u1", "2000000"}, "Value 2000000 out of range 0..1000000"},
       {{"--ri", "abc"}, "Undeclared identifier 'abc'"},
+      {{"--ri", "ln(0)"}, "--ri: Floating point division by zero"},  // a floating error, not a conversion error
       {{"--u2", "0"}, "U2 can't be 0."},
       {{"--u2", "5-5"}, "U2 can't be 0."},
       {{"--bogus"}, "unknown option"},

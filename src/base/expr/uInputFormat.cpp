@@ -50,12 +50,10 @@ Extended TextToFloatValue(const QString& Text, TInputFormat InputFormat, TParser
     TDParser Parser(Text);
     SetSeparators(Parser, InputFormat);
     Parser.Messages = &OwnMessages;
-    try {
-      Value = Parser.ReadFA(MinVal, DefVal, MaxVal);
-    } catch (const EMathError& E) {
-      Parser.Messages = nullptr;
-      throw EConvertError(E.Message);
-    }
+    // A floating error of the evaluation leaves here with its own class, not as a conversion
+    // error: the text read, its value could not be computed. Messages collected before it
+    // are dropped with the own list.
+    Value = Parser.ReadFA(MinVal, DefVal, MaxVal);
     // Detached before destruction: a rest after the value ("12abc") is not an error here.
     Parser.Messages = nullptr;
   }

@@ -7,10 +7,12 @@
 
 class TParserMessages;
 
-// Without a message list any problem raises one EConvertError holding all messages (a rest
-// after the value is ignored: "12abc" reads 12), and so does a floating error of the expression.
-// With a list the value is always returned (clamped, default or what was read), problems and
-// floating errors (EMathError) go to the caller.
+// Without a message list any problem of the text raises one EConvertError holding all
+// messages (a rest after the value is ignored: "12abc" reads 12). A floating error of the
+// expression is no conversion error: it raises its own EMathError class whether or not a list
+// is given ("ln(0)" EZeroDivide, "sqrt(-1)" EInvalidOp, "10^5000" EOverflow). With a list the
+// value is otherwise always returned (clamped, default or what was read) and the problems stay
+// in the list.
 Extended TextToFloatValue(const QString& Text, TInputFormat InputFormat, TParserMessages* Messages,
                           Extended MinVal, Extended DefVal, Extended MaxVal);
 // The expression read in units of Denominator: with 100, "1.5" gives 150.

@@ -60,15 +60,45 @@ TEST_F(ValueReaders, DisplayFormatUsesTheLocaleSeparators) {
   ExpectMessages(List, {{pmOutOfRange, 5, 5, "Value 150,5 out of range 0..100"}});
 }
 
-TEST_F(ValueReaders, FloatingErrorsBecomeConversionErrorsOnlyWithoutAList) {
+// The class of what Read throws, or "none".
+template <typename TRead>
+QString ErrorClassOf(TRead Read) {
   try {
-    TextToFloatValue("sqrt(-1)", ifIO, nullptr, 0, 7, 100);
-    FAIL() << "no conversion error";
-  } catch (const EConvertError& E) {
-    EXPECT_FALSE(E.Message.isEmpty());
+    Read();
+  } catch (const Exception& E) {
+    return E.ClassName();
   }
-  EXPECT_THROW(TextToIntValue("1e4932*10", ifIO, 0, 7, 100, 1, nullptr), EConvertError);
-  EXPECT_THROW(TextToFloatValue("sqrt(-1)", ifIO, &List, 0, 7, 100), EMathError);
+  return QStringLiteral("none");
+}
+
+// A text that does not read is a conversion error, but only without a list; a value that
+// cannot be computed keeps the floating error's own class either way.
+TEST_F(ValueReaders, FloatingErrorsKeepTheirClassAndSyntaxErrorsConvertWithoutAList) {
+  const struct {
+    QString Text;
+    const char* WithoutList;
+    const char* WithList;
+  } Cases[] = {
+      {"ln(0)", "EZeroDivide", "EZeroDivide"},
+      {"sqrt(-1)", "EInvalidOp", "EInvalidOp"},
+      {"10^5000", "EOverflow", "EOverflow"},
+      {"1e4932*10", "EOverflow", "EOverflow"},
+      {"abc+ln(0)", "EZeroDivide", "EZeroDivide"},  // the floating error wins over the messages
+      {"2*(3", "EConvertError", "none"},
+      {"abc", "EConvertError", "none"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Utf8(Case.Text));
+    EXPECT_EQ(Utf8(ErrorClassOf([&] { TextToFloatValue(Case.Text, ifIO, nullptr, 0, 7, 100); })), Case.WithoutList);
+    EXPECT_EQ(Utf8(ErrorClassOf([&] { TextToIntValue(Case.Text, ifIO, 0, 7, 100, 1, nullptr); })), Case.WithoutList);
+    EXPECT_EQ(Utf8(ErrorClassOf([&] { TextToFloatValue(Case.Text, ifIO, &List, 0, 7, 100); })), Case.WithList);
+  }
+  try {
+    TextToFloatValue("ln(0)", ifIO, nullptr, 0, 7, 100);
+    FAIL() << "no floating error";
+  } catch (const EMathError& E) {
+    EXPECT_EQ(Utf8(E.Message), "Floating point division by zero");
+  }
 }
 
 TEST_F(ValueReaders, IntegersAreReadInUnitsOfTheDenominator) {
