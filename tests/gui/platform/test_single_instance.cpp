@@ -3,6 +3,7 @@
 #include "base/core/uServices.h"
 #include "gui/platform/uSingleInstance.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordingLog.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -27,12 +28,6 @@ namespace {
 const char* const ChildFolderVariable = "OHM_INSTANCE_TEST_FOLDER";
 const char* const ChildExpectVariable = "OHM_INSTANCE_TEST_EXPECT";
 const QString ChannelName = QStringLiteral("instance-test");
-
-struct TCaptureLog : TLogTarget {
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel) override { Lines << Line; }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
 
 // Runs the event loop until Done or the deadline.
 template <typename TDone>
@@ -96,7 +91,7 @@ class SingleInstance : public testing::Test {
 
   QTemporaryDir Dir;
   TInstanceChannel Channel;
-  TCaptureLog Log;
+  TRecordingLog Log;
   QStringList Received;
   QString LastReason;
 };
@@ -148,7 +143,7 @@ TEST_F(SingleInstance, GarbageIsIgnoredAndLogged) {
   ASSERT_EQ(Claim(QStringLiteral("ohmbridge"), Server), icFirst) << LastReason.toStdString();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Log.Lines.clear();
+    Log.Clear();
     const int Fd = ConnectRaw(Channel.SocketFileName());
     SendRaw(Fd, Case.Bytes);
     shutdown(Fd, SHUT_WR);
