@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ohmbridge build driver.
-#   ./build.sh deps               install the Debian packages that are missing
+#   ./build.sh deps               install the Debian packages and make the locales that are missing
 #   ./build.sh build              configure and build (build/)
 #   ./build.sh run                build and start Ohmbridge
 #   ./build.sh test [--sanitize]  build and run every test through CTest
@@ -18,16 +18,20 @@ PACKAGES=(
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
   libcanberra-dev libpulse-dev libxrandr-dev
   xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core
+  locales
 )
+
+# Locales the tests switch the process to: number texts must not follow them.
+TEST_LOCALES=(de_DE.UTF-8)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
   elif command -v sudo >/dev/null 2>&1; then sudo "$@"
-  else echo "build.sh: installing packages needs root or sudo: $*" >&2; exit 1
+  else echo "build.sh: needs root or sudo: $*" >&2; exit 1
   fi
 }
 
-deps() {
+install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -39,6 +43,23 @@ deps() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+generate_locales() {
+  local missing=() l
+  for l in "${TEST_LOCALES[@]}"; do
+    # locale -a spells the codeset "utf8".
+    if ! locale -a 2>/dev/null | grep -qix "${l%%.*}.utf8"; then missing+=("$l"); fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+  echo "build.sh: generating the locales ${missing[*]}"
+  for l in "${missing[@]}"; do
+    as_root sed -i "s/^# *\(${l//./\\.} UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "${l} UTF-8" /etc/locale.gen || echo "${l} UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  done
+  as_root locale-gen --keep-existing
+}
+
+deps() { install_packages; generate_locales; }
 
 jobs() { nproc 2>/dev/null || echo 2; }
 

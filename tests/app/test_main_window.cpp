@@ -13,6 +13,7 @@
 #include "gui/framework/uLongOperation.h"
 #include "gui/framework/uStart.h"
 #include "support/GuiTestSupport.h"
+#include "support/ScriptedDialog.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -25,22 +26,6 @@
 #include <vector>
 
 namespace {
-
-struct TShown {
-  QString Text;
-  TMessageLevel Level;
-};
-
-// Stands in for the message dialog. It never answers, so a Retry/Ignore question gives up.
-class TMessageCapture final : public TMessageDialogHook {
- public:
-  int32_t MessageEx(const QString& Text, const QStringList& Params, bool, TMessageLevel MsgType, const QStringList&,
-                    uint16_t) override {
-    Shown.push_back({ReplaceParams(Text, Params), MsgType});
-    return -1;
-  }
-  std::vector<TShown> Shown;
-};
 
 // One completion-sound request and what the window looked like at that moment.
 struct TSoundRequest {
@@ -143,7 +128,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir Folder;
-  TMessageCapture Messages;
+  TScriptedDialog Messages;  // never answers, so a Retry/Ignore question gives up
   std::vector<TSoundRequest> Sounds;
   std::unique_ptr<TDIniFile> Ini;
   std::unique_ptr<TfMain> Window;
@@ -236,7 +221,7 @@ TEST_F(MainWindowTest, ZeroOutputVoltageOnlyWarns) {
     Messages.Shown.clear();
     Calc({"", U2, "", "", ""});
     ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_EQ(Messages.Shown[0].Text, QStringLiteral("U2 can't be 0."));
+    EXPECT_EQ(Messages.Shown[0].Filled(), QStringLiteral("U2 can't be 0."));
     EXPECT_EQ(Messages.Shown[0].Level, mlWarning);
     EXPECT_EQ(ResultTexts(), Before);
     EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("untouched"));
@@ -274,9 +259,10 @@ TEST_F(MainWindowTest, AFieldThatDoesNotReadShowsItsErrorAndKeepsTheResults) {
     Field->setText(QString::fromUtf8(C.Text));
     QTest::mouseClick(Window->ButtonCalc, Qt::LeftButton);
     ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_FALSE(Messages.Shown[0].Text.isEmpty());
+    const QString Shown = Messages.Shown[0].Filled();
+    EXPECT_FALSE(Shown.isEmpty());
     for (const char* Fragment : C.Fragments)
-      EXPECT_TRUE(Messages.Shown[0].Text.contains(QLatin1String(Fragment))) << Messages.Shown[0].Text.toStdString();
+      EXPECT_TRUE(Shown.contains(QLatin1String(Fragment))) << Shown.toStdString();
     EXPECT_EQ(ResultTexts(), Before);
     EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("untouched"));
     EXPECT_TRUE(Sounds.empty());

@@ -3,6 +3,7 @@
 // order, sizes, lines, frames and the colour guesses.
 #include "graphics/uDBitmap.h"
 #include "BitmapTestSupport.h"
+#include "support/BlendReference.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -11,32 +12,6 @@
 #include <vector>
 
 namespace {
-
-enum TKind { kFill, kPixel, kCopy };
-
-// The obviously correct form of each effect, one channel at a time.
-int RefChannel(int D, int S, TEffect E, TKind Kind) {
-  if (E >= ef01 && E <= ef15) {
-    const int K = E;
-    const int Bias = (Kind == kPixel && E != ef08) ? 8 : 0;
-    return (K * S + (16 - K) * D + Bias) / 16;
-  }
-  switch (E) {
-    case ef16: return S;
-    case efAdd: return std::min(255, D + S);
-    case efSub: return std::max(0, D - S);
-    case efAdd127: return std::clamp(D + S - 127, 0, 255);
-    case efSub127: return std::clamp(D - S + 127, 0, 255);
-    case efXor: return D ^ S;
-    case efNeg: return (Kind == kCopy ? S : D) < 127 ? 255 : 0;
-    default: return D;
-  }
-}
-
-TColor RefColor(TColor D, TColor S, TEffect E, TKind Kind) {
-  return ColorRGB(RefChannel(RedOf(D), RedOf(S), E, Kind), RefChannel(GreenOf(D), GreenOf(S), E, Kind),
-                  RefChannel(BlueOf(D), BlueOf(S), E, Kind));
-}
 
 struct TPair {
   const char* Name;

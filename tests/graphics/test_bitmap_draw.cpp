@@ -3,6 +3,7 @@
 // against the font pictures, cut-outs and the QImage / clipboard exchange.
 #include "base/framework/uFiles.h"
 #include "graphics/uDBitmap.h"
+#include "support/BlendReference.h"
 #include "support/GuiTestSupport.h"
 #include "BitmapTestSupport.h"
 
@@ -40,21 +41,6 @@ class TBitmapDrawTest : public ::testing::Test {
 
 // ---- Wide rows ---------------------------------------------------------------------------
 
-// The effects one channel at a time, as fills and copies define them (truncating blends).
-int RefChannel(int D, int S, TEffect E, bool Copy) {
-  if (E >= ef01 && E <= ef15) return (E * S + (16 - E) * D) / 16;
-  switch (E) {
-    case ef16: return S;
-    case efAdd: return std::min(255, D + S);
-    case efSub: return std::max(0, D - S);
-    case efAdd127: return std::clamp(D + S - 127, 0, 255);
-    case efSub127: return std::clamp(D - S + 127, 0, 255);
-    case efXor: return D ^ S;
-    case efNeg: return (Copy ? S : D) < 127 ? 255 : 0;
-    default: return D;
-  }
-}
-
 // Rows long enough for every width of the row loops (blocks of 32, eight, four
 // and single pixels), each pixel a different pair. The protected colour sits
 // only in the first 45 pixels, so later blocks take the path without any, and
@@ -89,11 +75,7 @@ TEST_F(TBitmapDrawTest, WideRowsMatchTheFormulaAtEveryPixel) {
       Copy.Bmp(0, 0, &Src, Effect);
       for (int32_t Y = 0; Y < H; ++Y)
         for (int32_t X = 0; X < W; ++X) {
-          auto Ref = [&](TColor D, TColor S, bool IsCopy) {
-            return ColorRGB(RefChannel(RedOf(D), RedOf(S), Effect, IsCopy),
-                            RefChannel(GreenOf(D), GreenOf(S), Effect, IsCopy),
-                            RefChannel(BlueOf(D), BlueOf(S), Effect, IsCopy));
-          };
+          auto Ref = [&](TColor D, TColor S, bool IsCopy) { return RefColor(D, S, Effect, IsCopy ? kCopy : kFill); };
           // ef16 writes the fourth byte too, so its fill protects nothing here.
           const bool FillKept = Keyed && DAt(X, Y) == Key && Effect != ef16;
           const bool CopyKept = Keyed && SAt(X, Y) == Key;

@@ -5,6 +5,8 @@
 #include "base/core/uServices.h"
 #include "base/messages/uMsg.h"
 #include "graphics/uDBitmap.h"
+#include "support/RecordingLog.h"
+#include "support/ScriptedDialog.h"
 #include "support/GuiTestSupport.h"
 #include "BitmapTestSupport.h"
 
@@ -15,7 +17,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,12 +191,6 @@ QByteArray PngHeaderOnly(uint32_t W, uint32_t H) {
 
 // ---- Fixture --------------------------------------------------------------------
 
-struct TCapturedLog : TLogTarget {
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel) override { Lines << Line; }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
-
 class PictureFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,9 +201,6 @@ class PictureFiles : public ::testing::Test {
   void TearDown() override { MainLog = nullptr; }
 
   QString Path(const QString& Name) const { return Dir.filePath(Name); }
-  bool Logged(const QString& Text) const {
-    return std::any_of(Log.Lines.begin(), Log.Lines.end(), [&](const QString& L) { return L.contains(Text); });
-  }
   // Decodes and expects a picture of W × H.
   void Decode(TDBitmap& B, const QByteArray& Bytes, const char* Ext, int32_t W, int32_t H) {
     ASSERT_TRUE(B.LoadFromBytes(Bytes, QString::fromLatin1(Ext), QStringLiteral("fixture"))) << Log.Lines.join('\n').toStdString();
@@ -217,7 +209,7 @@ class PictureFiles : public ::testing::Test {
   }
 
   QTemporaryDir Dir;
-  TCapturedLog Log;
+  TRecordingLog Log;
 };
 
 // ---- Round trips ------------------------------------------------------------------
@@ -641,7 +633,7 @@ std::vector<THostile> HostileFiles() {
 TEST_F(PictureFiles, DamagedAndHostileFilesGiveFalseAndAnEmptyBitmap) {
   for (const THostile& H : HostileFiles()) {
     SCOPED_TRACE(H.Name);
-    Log.Lines.clear();
+    Log.Clear();
     TDBitmap B;
     B.SetSize(5, 5, clRed);
     EXPECT_FALSE(B.LoadFromBytes(H.Bytes, QString::fromLatin1(H.Ext), QStringLiteral("hostile.") + H.Ext));
@@ -649,40 +641,33 @@ TEST_F(PictureFiles, DamagedAndHostileFilesGiveFalseAndAnEmptyBitmap) {
     EXPECT_EQ(B.Data(), nullptr);
     EXPECT_FALSE(Log.Lines.isEmpty()) << "nothing reported";
     if (H.Message) {
-      EXPECT_TRUE(Logged(QString::fromLatin1(H.Message) + ": hostile.")) << Log.Lines.join('\n').toStdString();
+      EXPECT_TRUE(Log.Logged(QString::fromLatin1(H.Message) + ": hostile.")) << Log.Lines.join('\n').toStdString();
     }
   }
 }
 
 // ---- Missing files and unsupported writes -----------------------------------------------
 
-struct TRetryOnce : TMessageDialogHook {
-  std::function<void()> BeforeRetry;
-  int32_t Calls = 0;
-  int32_t MessageEx(const QString&, const QStringList&, bool Retry, TMessageLevel, const QStringList&, uint16_t) override {
-    ++Calls;
-    if (!Retry || Calls > 1) return 1;
-    BeforeRetry();
-    return 0;
-  }
-};
-
 TEST_F(PictureFiles, MissingFileIsOfferedWithRetry) {
   TDBitmap B;
   EXPECT_FALSE(B.LoadFromFile(Path("absent.png")));
   EXPECT_TRUE(B.Empty());
-  EXPECT_TRUE(Logged("Error Code 2"));
+  EXPECT_TRUE(Log.Logged("Error Code 2"));
 
   // The user puts the file there and chooses Retry.
   TDBitmap Source;
   DrawPattern(Source, 3, 3);
-  TRetryOnce Dialog;
-  Dialog.BeforeRetry = [&] { Source.SaveToFile(Path("late.png")); };
+  TScriptedDialog Dialog;
+  Dialog.Answer = [&](const TShownMessage& M) {
+    if (!M.Retry || Dialog.Shown.size() > 1) return 1;
+    Source.SaveToFile(Path("late.png"));
+    return 0;
+  };
   MessageDialogHook = &Dialog;
   const bool Loaded = B.LoadFromFile(Path("late.png"));
   MessageDialogHook = nullptr;
   EXPECT_TRUE(Loaded);
-  EXPECT_EQ(Dialog.Calls, 1);
+  EXPECT_EQ(Dialog.Shown.size(), 1u);
   EXPECT_EQ(Colors(B), Colors(Source));
 }
 
@@ -691,14 +676,14 @@ TEST_F(PictureFiles, UnsupportedWritesAreReportedAndLeaveNoFile) {
   DrawPattern(B, 2, 2);
   for (const char* Ext : {"tif", "ico", "xyz"}) {
     SCOPED_TRACE(Ext);
-    Log.Lines.clear();
+    Log.Clear();
     EXPECT_FALSE(B.SaveToFile(Path(QStringLiteral("out.") + Ext)));
-    EXPECT_TRUE(Logged("Picture format not supported."));
+    EXPECT_TRUE(Log.Logged("Picture format not supported."));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out.") + Ext)));
   }
   TDBitmap Empty;
   EXPECT_FALSE(Empty.SaveToFile(Path("empty.png")));
-  EXPECT_TRUE(Logged("Picture is empty."));
+  EXPECT_TRUE(Log.Logged("Picture is empty."));
 }
 
 }  // namespace

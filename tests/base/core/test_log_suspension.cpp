@@ -1,25 +1,13 @@
 #include "base/core/uServices.h"
+#include "support/RecordingLog.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
 #include <thread>
-
-namespace {
-struct TCountingLog : TLogTarget {
-  std::mutex Lock;
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel) override {
-    std::lock_guard Guard(Lock);
-    Lines << Line;
-  }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
-}  // namespace
 
 // The log suspends itself for the thread that writes it; another thread's lines
 // still arrive meanwhile.
 TEST(MainLogSuspension, SuspendsOnlyTheWritingThreadAndNests) {
-  TCountingLog Log;
+  TRecordingLog Log;
   MainLog = &Log;
   {
     TMainLogSuspension Outer;

@@ -1,16 +1,9 @@
 #include "base/core/uServices.h"
+#include "support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct FakeLog : TLogTarget {
-  TMessageLevel Level = mlInformation;
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel MessageLevel) override {
-    if (MessageLevel >= Level) Lines << Line;
-  }
-  TMessageLevel LoggingLevel() const override { return Level; }
-};
 struct Upper : TTranslator {
   QString Translate(const QString& Line) override { return Line.toUpper(); }
 };
@@ -25,7 +18,8 @@ TEST(Services, EmptySlotsAreHarmless) {
 }
 
 TEST(Services, FilledSlotsForward) {
-  FakeLog Log;
+  TRecordingLog Log;
+  Log.Level = mlInformation;
   Upper Dict;
   MainLog = &Log;
   Dictionary = &Dict;

@@ -5,48 +5,17 @@
 
 #include "base/core/uServices.h"
 #include "base/messages/uMsg.h"
+#include "support/RecordingLog.h"
+#include "support/ScriptedDialog.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
 
 namespace filetest {
-
-struct TRecordingLog : TLogTarget {
-  TMessageLevel Level = mlDebug;
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel MessageLevel) override {
-    if (MessageLevel >= Level) Lines << Line;
-  }
-  TMessageLevel LoggingLevel() const override { return Level; }
-};
-
-struct TShownMessage {
-  QString Text;  // as written, before parameters are put in
-  QStringList Params;
-  bool Retry;
-  TMessageLevel Level;
-};
-
-// Answers every question with Answer (index of the button; -1 = closed without answer).
-struct TRecordingDialog : TMessageDialogHook {
-  std::vector<TShownMessage> Shown;
-  std::function<int32_t(const TShownMessage&)> Answer = [](const TShownMessage&) { return -1; };
-  int32_t MessageEx(const QString& Text, const QStringList& Params, bool Retry, TMessageLevel MsgType,
-                    const QStringList&, uint16_t) override {
-    Shown.push_back({Text, Params, Retry, MsgType});
-    return Answer(Shown.back());
-  }
-  bool Showed(const QString& Text) const {
-    for (const TShownMessage& M : Shown)
-      if (M.Text == Text) return true;
-    return false;
-  }
-};
 
 inline QByteArray Native(const QString& Name) { return QFile::encodeName(Name); }
 
@@ -87,7 +56,7 @@ class TFileTest : public ::testing::Test {
 
   QTemporaryDir Dir;
   TRecordingLog Log;
-  TRecordingDialog Dialog;
+  TScriptedDialog Dialog;
 };
 
 }  // namespace filetest

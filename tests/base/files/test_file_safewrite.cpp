@@ -3,23 +3,17 @@
 #include "base/files/uFile.h"
 #include "base/framework/uFiles.h"
 #include "FileTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <functional>
-#include <grp.h>
-#include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filetest;
 
 namespace {
-constexpr int ChildSkipped = 77;
 
 // Recognisable content: numbered lines of one letter, so a mix of two versions
 // or a shifted block can never compare equal.
@@ -36,24 +30,6 @@ bool SaveProtected(const QString& Name, const QByteArray& Data) {
   if (!F.Open(Name, fmRewrite, FILE_FLAG_NO_PREFIX)) return false;
   const bool Written = F.WriteNoConversion(Data);
   return F.Close() && Written;
-}
-
-// Runs Body in a child process, as the unprivileged user "nobody" when the tests
-// run as root (root may write anywhere). The result is the child's exit code:
-// 0 when Body returned true, ChildSkipped when the child can not reach Folder.
-int InChild(const QString& Folder, const std::function<bool()>& Body, bool DropPrivileges) {
-  const pid_t Child = fork();
-  if (Child == 0) {
-    MainLog = nullptr;
-    MessageDialogHook = nullptr;
-    if (DropPrivileges && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(ChildSkipped);
-    if (access(Native(Folder).constData(), X_OK) != 0) _exit(ChildSkipped);
-    _exit(Body() ? 0 : 1);
-  }
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
 QStringList Entries(const QString& Folder) {
@@ -74,41 +50,22 @@ TEST_F(TSafeWrite, KilledWriterLeavesTheOldOrTheNewContent) {
   for (int I = 0; I < 4; ++I) ASSERT_TRUE(SaveProtected(Name, I % 2 ? B : A));
   const auto SaveTime =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start) / 4;
-  const uint32_t Window = uint32_t(std::max<int64_t>(1000, 2 * SaveTime.count()));
-  std::mt19937 Random(20240611);
+  TRandomKiller Killer(std::max(std::chrono::microseconds(1000), 2 * SaveTime), 20240611);
   int Changes = 0;
   QByteArray Before = ReadRaw(Name);
   for (int Run = 0; Run < 250; ++Run) {
-    int Ready[2], Saved[2];
-    ASSERT_EQ(pipe(Ready), 0);
-    ASSERT_EQ(pipe(Saved), 0);
-    const pid_t Child = fork();
-    ASSERT_NE(Child, -1);
-    if (Child == 0) {
-      MainLog = nullptr;
-      MessageDialogHook = nullptr;
-      close(Ready[0]);
-      close(Saved[0]);
-      if (write(Ready[1], "r", 1) != 1) _exit(1);
-      for (bool First = Before == A;; First = !First) {
-        SaveProtected(Name, First ? B : A);
-        if (write(Saved[1], "s", 1) != 1) _exit(1);
-      }
-    }
-    close(Ready[1]);
-    close(Saved[1]);
-    char Byte;
-    ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
     // Every second run lets one save finish first, so that kills also land in later
     // saves even on a machine too loaded to finish one within the random delay.
-    if (Run % 2) {
-      ASSERT_EQ(read(Saved[0], &Byte, 1), 1);
-    }
-    close(Ready[0]);
-    close(Saved[0]);
-    usleep(useconds_t(Random() % Window));
-    kill(Child, SIGKILL);
-    waitpid(Child, nullptr, 0);
+    ASSERT_TRUE(Killer.Kill(
+        [&](TWriterSignals& Writer) {
+          Writer.Ready();
+          for (bool First = Before == A;; First = !First) {
+            SaveProtected(Name, First ? B : A);
+            Writer.Saved();
+          }
+        },
+        Run % 2))
+        << "run " << Run;
     const QByteArray After = ReadRaw(Name);
     ASSERT_TRUE(After == A || After == B) << "run " << Run << ": " << After.size() << " bytes";
     Changes += After != Before;
@@ -124,17 +81,13 @@ TEST_F(TSafeWrite, KilledWriterLeavesTheOldOrTheNewContent) {
 TEST_F(TSafeWrite, FullDiskKeepsTheRealFile) {
   const QString Name = Path("full.txt");
   WriteRaw(Name, "old");
-  const int Result = InChild(
-      Dir.path(),
-      [&] {
-        const rlimit Limit{64 * 1024, 64 * 1024};
-        signal(SIGXFSZ, SIG_IGN);
-        if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) return false;
-        const bool Saved = SaveProtected(Name, Content('X', 300 * 1024));
-        const bool Text = WriteStringToFile(Name, QString::fromLatin1(Content('Y', 200 * 1024)), false, fcUTF8);
-        return !Saved && !Text;
-      },
-      false);
+  const int Result = RunInChild(TChildUser::Same, [&]() -> QString {
+    if (!LimitFileSize(64 * 1024)) return "setrlimit";
+    if (SaveProtected(Name, Content('X', 300 * 1024))) return "the protected save succeeded";
+    if (WriteStringToFile(Name, QString::fromLatin1(Content('Y', 200 * 1024)), false, fcUTF8))
+      return "the text save succeeded";
+    return {};
+  });
   EXPECT_EQ(Result, 0);
   EXPECT_EQ(ReadRaw(Name), "old");
   EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("full.txt")});
@@ -148,15 +101,16 @@ TEST_F(TSafeWrite, FolderWithoutWritePermission) {
   WriteRaw(Name, "old");
   ASSERT_EQ(chmod(Native(Name).constData(), 0444), 0);
   ASSERT_EQ(chmod(Native(Folder).constData(), 0555), 0);
-  const int Result = InChild(
-      Folder,
-      [&] {
-        TFile Direct;
-        Direct.SetProtection(false);
-        return !WriteStringToFile(Name, QStringLiteral("new"), false, fcUTF8) && !Direct.Open(Name, fmRewrite, 0) &&
-               !WriteStringToFile(Folder + QStringLiteral("/new.txt"), QStringLiteral("x"), false, fcAnsi);
-      },
-      true);
+  const int Result = RunInChild(TChildUser::Unprivileged, [&]() -> QString {
+    if (access(Native(Folder).constData(), X_OK) != 0) SkipChild();
+    TFile Direct;
+    Direct.SetProtection(false);
+    if (WriteStringToFile(Name, QStringLiteral("new"), false, fcUTF8)) return "replaced the file";
+    if (Direct.Open(Name, fmRewrite, 0)) return "opened the file for writing";
+    if (WriteStringToFile(Folder + QStringLiteral("/new.txt"), QStringLiteral("x"), false, fcAnsi))
+      return "made a file in the folder";
+    return {};
+  });
   chmod(Native(Folder).constData(), 0755);
   if (Result == ChildSkipped) GTEST_SKIP() << "the unprivileged user can not reach " << Folder.toStdString();
   EXPECT_EQ(Result, 0);

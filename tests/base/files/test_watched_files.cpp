@@ -87,10 +87,8 @@ class TWatchTest : public TFileTest {
            " outside of the application" + (Changed ? " and with the application" : "") + "\nReload it?";
   }
   // Answers the questions in turn; NoAnswer once the list is used up.
-  void Answer(std::vector<TAnswer> Answers) {
-    Dialog.Answer = [Answers, Next = size_t(0)](const TShownMessage&) mutable {
-      return Next < Answers.size() ? int32_t(Answers[Next++]) : int32_t(NoAnswer);
-    };
+  void Answer(const std::vector<TAnswer>& Answers) {
+    Dialog.Answer = AnswerInTurn(std::vector<int32_t>(Answers.begin(), Answers.end()), NoAnswer);
   }
   QStringList Questions() const {
     QStringList Texts;

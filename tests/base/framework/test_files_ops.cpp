@@ -95,7 +95,7 @@ TEST_F(TFileOps, ReadDirectoryAppendsAndGrowsInPowersOfTwo) {
   for (int I = 0; I < 9; ++I) WriteRaw(Path(QStringLiteral("f%1").arg(I)), "x");
   TFileNames Names = {QStringLiteral("kept0"), QStringLiteral("kept1")};
   int32_t Count = 2;
-  Log.Lines.clear();
+  Log.Clear();
   ReadDirectory(Names, Count, Dir.path(), true, false, false, true, {});
   EXPECT_EQ(Count, 11);
   EXPECT_EQ(Names.size(), 16u);

@@ -2,15 +2,15 @@
 #include "base/framework/uFiles.h"
 #include "base/framework/uNewThread.h"
 #include "base/messages/uMsg.h"
+#include "support/RecordingLog.h"
+#include "support/ScriptedDialog.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,37 +31,6 @@ bool WaitForWorkers() {
   return true;
 }
 
-struct TQuestion {
-  QString Text;
-  QStringList Params;
-  bool Retry;
-  bool OnMainThread;
-};
-
-// Answers with the scripted button indexes in turn (then Ignore); questions come from workers.
-struct TScriptedDialog : TMessageDialogHook {
-  std::mutex Lock;
-  std::vector<int32_t> Answers;
-  std::vector<TQuestion> Asked;
-  int32_t MessageEx(const QString& Text, const QStringList& Params, bool Retry, TMessageLevel, const QStringList&,
-                    uint16_t) override {
-    std::lock_guard Guard(Lock);
-    const QCoreApplication* App = QCoreApplication::instance();
-    Asked.push_back({Text, Params, Retry, App && QThread::currentThread() == App->thread()});
-    return Asked.size() <= Answers.size() ? Answers[Asked.size() - 1] : 1;
-  }
-};
-
-struct TRecordingLog : TLogTarget {
-  std::mutex Lock;
-  std::vector<std::pair<TMessageLevel, QString>> Lines;
-  void Add(const QString& Line, TMessageLevel MessageLevel) override {
-    std::lock_guard Guard(Lock);
-    Lines.emplace_back(MessageLevel, Line);
-  }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
-
 class ShellOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +41,7 @@ class ShellOpenTest : public ::testing::Test {
     Opener = MakeScript(QStringLiteral("opener ok"),
                         "printf '%s\\0' \"$#\" \"$@\" >> '" + Record.toStdString() + "'\nexit 0\n");
     ShellOpenCommand = Opener;
+    Dialog.Answer = AnswerAlways(1);  // Ignore, unless a test scripts the answers
     MessageDialogHook = &Dialog;
     MainLog = &Log;
   }
@@ -136,15 +106,15 @@ TEST_F(ShellOpenTest, FileNameArrivesAsOneUntouchedArgument) {
   ASSERT_EQ(All.size(), std::size(Names));
   for (size_t I = 0; I < All.size(); ++I) EXPECT_EQ(All[I], QStringList{QString::fromUtf8(Names[I])}) << Names[I];
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("pwned"))));
-  EXPECT_TRUE(Dialog.Asked.empty());
+  EXPECT_TRUE(Dialog.Shown.empty());
 }
 
 TEST_F(ShellOpenTest, CallIsLoggedAtDebugLevel) {
   ShellOpen(QStringLiteral("/some/file.txt"), QStringLiteral("-x"));
   ASSERT_TRUE(WaitForWorkers());
   ASSERT_FALSE(Log.Lines.empty());
-  EXPECT_EQ(Log.Lines[0].first, mlDebug);
-  EXPECT_EQ(Log.Lines[0].second, QStringLiteral("ShellExecute /some/file.txt -x"));
+  EXPECT_EQ(Log.Levels[0], mlDebug);
+  EXPECT_EQ(Log.Lines[0], QStringLiteral("ShellExecute /some/file.txt -x"));
 }
 
 TEST_F(ShellOpenTest, EnvironmentReferencesAreExpandedFirst) {
@@ -194,12 +164,12 @@ TEST_F(ShellOpenTest, NameStartingWithADashIsNoOption) {
 TEST_F(ShellOpenTest, FailureAsksRetryUntilIgnored) {
   ShellOpenCommand = MakeScript(QStringLiteral("opener fails"),
                                 "printf '%s\\0' \"$#\" \"$@\" >> '" + Record.toStdString() + "'\nexit 2\n");
-  Dialog.Answers = {0, 0, 1};  // Retry, Retry, Ignore
+  Dialog.Answer = AnswerInTurn({0, 0}, 1);  // Retry, Retry, then Ignore
   ShellOpen(QStringLiteral("%OHM_NOT_SET_ANYWHERE%/missing file.txt"), QString());
   ASSERT_TRUE(WaitForWorkers());
   EXPECT_EQ(Runs().size(), 3u);
-  ASSERT_EQ(Dialog.Asked.size(), 3u);
-  for (const TQuestion& Q : Dialog.Asked) {
+  ASSERT_EQ(Dialog.Shown.size(), 3u);
+  for (const TShownMessage& Q : Dialog.Shown) {
     EXPECT_TRUE(Q.Retry);
     EXPECT_TRUE(Q.Text.startsWith(ErrorCodeToStr(ENOENT))) << Q.Text.toStdString();
     EXPECT_EQ(Q.Params, QStringList{QStringLiteral("%OHM_NOT_SET_ANYWHERE%/missing file.txt")});
@@ -210,8 +180,8 @@ TEST_F(ShellOpenTest, OpenerThatCannotBeStartedIsAFailureToo) {
   ShellOpenCommand = Path(QStringLiteral("no such opener"));
   ShellOpen(QStringLiteral("file.txt"), QString());
   ASSERT_TRUE(WaitForWorkers());
-  ASSERT_EQ(Dialog.Asked.size(), 1u);
-  EXPECT_TRUE(Dialog.Asked[0].Text.startsWith(ErrorCodeToStr(ENOENT)));
+  ASSERT_EQ(Dialog.Shown.size(), 1u);
+  EXPECT_TRUE(Dialog.Shown[0].Text.startsWith(ErrorCodeToStr(ENOENT)));
 }
 
 TEST_F(ShellOpenTest, ExitStatusesBecomeErrors) {
@@ -220,12 +190,12 @@ TEST_F(ShellOpenTest, ExitStatusesBecomeErrors) {
     int Error;
   } const Cases[] = {{1, EINVAL}, {2, ENOENT}, {3, ENOENT}, {4, EIO}, {77, EIO}};
   for (const auto& C : Cases) {
-    Dialog.Asked.clear();
+    Dialog.Shown.clear();
     ShellOpenCommand = MakeScript(QStringLiteral("exit%1").arg(C.Status), "exit " + std::to_string(C.Status) + "\n");
     ShellOpen(QStringLiteral("x"), QString());
     ASSERT_TRUE(WaitForWorkers());
-    ASSERT_EQ(Dialog.Asked.size(), 1u);
-    EXPECT_TRUE(Dialog.Asked[0].Text.startsWith(ErrorCodeToStr(uint32_t(C.Error)))) << C.Status;
+    ASSERT_EQ(Dialog.Shown.size(), 1u);
+    EXPECT_TRUE(Dialog.Shown[0].Text.startsWith(ErrorCodeToStr(uint32_t(C.Error)))) << C.Status;
   }
 }
 
@@ -238,11 +208,11 @@ TEST_F(ShellOpenTest, QuestionIsAskedOnTheMainThread) {
   static char* Argv[] = {Name, nullptr};
   if (!QCoreApplication::instance()) Own = std::make_unique<QCoreApplication>(Argc, Argv);
   ShellOpenCommand = MakeScript(QStringLiteral("opener fails"), "exit 4\n");
-  Dialog.Answers = {0, 1};
+  Dialog.Answer = AnswerInTurn({0}, 1);
   ShellOpen(QStringLiteral("x"), QString());
   ASSERT_TRUE(WaitForWorkers());
-  ASSERT_EQ(Dialog.Asked.size(), 2u);
-  for (const TQuestion& Q : Dialog.Asked) EXPECT_TRUE(Q.OnMainThread);
+  ASSERT_EQ(Dialog.Shown.size(), 2u);
+  for (const TShownMessage& Q : Dialog.Shown) EXPECT_TRUE(Q.OnMainThread);
 }
 
 TEST(RunInNewThread, RunsOnAnotherThreadAndLogsAnEscapingException) {
@@ -261,7 +231,7 @@ TEST(RunInNewThread, RunsOnAnotherThreadAndLogsAnEscapingException) {
   EXPECT_TRUE(OtherThread);
   EXPECT_NE(Received.load(), nullptr);
   bool Logged = false;
-  for (const auto& [Level, Line] : Log.Lines)
-    if (Level == mlFatalError && Line.contains(QStringLiteral("worker failed"))) Logged = true;
+  for (qsizetype I = 0; I < Log.Lines.size(); ++I)
+    if (Log.Levels[size_t(I)] == mlFatalError && Log.Lines[I].contains(QStringLiteral("worker failed"))) Logged = true;
   EXPECT_TRUE(Logged);
 }

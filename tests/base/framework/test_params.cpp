@@ -3,6 +3,8 @@
 #include "base/framework/uFiles.h"
 #include "base/framework/uParams.h"
 #include "base/messages/uMsg.h"
+#include "support/RecordingLog.h"
+#include "support/ScriptedDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,27 +16,6 @@
 static void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
-
-struct TLogLine {
-  QString Text;
-  TMessageLevel Level;
-};
-
-struct TRecordingLog : TLogTarget {
-  std::vector<TLogLine> Lines;
-  void Add(const QString& Line, TMessageLevel MessageLevel) override { Lines.push_back({Line, MessageLevel}); }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
-
-// What the user would have been shown: the text before translation and its parameters.
-struct TRecordingDialog : TMessageDialogHook {
-  std::vector<std::pair<QString, QStringList>> Shown;
-  int32_t MessageEx(const QString& Text, const QStringList& Params, bool, TMessageLevel, const QStringList&,
-                    uint16_t) override {
-    Shown.push_back({Text, Params});
-    return 0;
-  }
-};
 
 const QString Illegal = QStringLiteral("Illegal %1 command line parameter.");
 const QString NotFound = QStringLiteral("Command line file %1 not found.");
@@ -73,18 +54,18 @@ class CommandLine : public ::testing::Test {
   }
   QStringList Warnings() const {
     QStringList Out;
-    for (const auto& [Text, Params] : Dialog.Shown) Out << ReplaceParams(Text, Params);
+    for (const TShownMessage& M : Dialog.Shown) Out << M.Filled();
     return Out;
   }
   void Reset() {
     Calls.clear();
     Dialog.Shown.clear();
-    Log.Lines.clear();
+    Log.Clear();
   }
 
   QStringList Calls;
   TRecordingLog Log;
-  TRecordingDialog Dialog;
+  TScriptedDialog Dialog;
 
  private:
   QString FSavedExeDir;
@@ -177,8 +158,8 @@ TEST_F(CommandLine, SplittingTheCommandLine) {
     EXPECT_EQ(Calls, C.Calls) << C.Token;
     EXPECT_EQ(Warnings(), C.Warnings) << C.Token;
     ASSERT_FALSE(Log.Lines.empty());
-    EXPECT_EQ(Log.Lines[0].Text, QStringLiteral("Reading command line: ") + QString::fromUtf8(C.Token));
-    EXPECT_EQ(Log.Lines[0].Level, mlInformation);
+    EXPECT_EQ(Log.Lines[0], QStringLiteral("Reading command line: ") + QString::fromUtf8(C.Token));
+    EXPECT_EQ(Log.Levels[0], mlInformation);
   }
 }
 
@@ -251,12 +232,12 @@ TEST_F(CommandLine, ExceptionsFromProceduresAreLoggedAndTheNextTokenRuns) {
   ExecuteParam(ExeDir);  // an existing folder goes to the throwing file procedure
   EXPECT_EQ(Calls, QStringList{"Log=Debug"});
   EXPECT_TRUE(Dialog.Shown.empty());
-  ASSERT_EQ(Log.Lines.size(), 4u);
-  EXPECT_EQ(Log.Lines[1].Text, "x is bad");
-  EXPECT_EQ(Log.Lines[1].Level, mlFatalError);
-  EXPECT_EQ(Log.Lines[2].Text, "Unknown exception in command line parameter Odd");
-  EXPECT_EQ(Log.Lines[2].Level, mlFatalError);
-  EXPECT_EQ(Log.Lines[3].Text, "no file");
+  ASSERT_EQ(Log.Lines.size(), 4);
+  EXPECT_EQ(Log.Lines[1], "x is bad");
+  EXPECT_EQ(Log.Levels[1], mlFatalError);
+  EXPECT_EQ(Log.Lines[2], "Unknown exception in command line parameter Odd");
+  EXPECT_EQ(Log.Levels[2], mlFatalError);
+  EXPECT_EQ(Log.Lines[3], "no file");
 }
 
 TEST_F(CommandLine, ProcedureMayRegisterWhileRunning) {
@@ -291,9 +272,9 @@ TEST_F(CommandLine, DefaultParams) {
                                           "Minimized\t\tMinimizes application\n"
                                           "Exit\t\tExits program\n.");
   ASSERT_EQ(Dialog.Shown.size(), 1u);
-  EXPECT_EQ(Dialog.Shown[0].first, Expected);
-  ASSERT_EQ(Log.Lines.size(), 1u);
-  EXPECT_EQ(Log.Lines[0].Level, mlInformation);
+  EXPECT_EQ(Dialog.Shown[0].Text, Expected);
+  ASSERT_EQ(Log.Lines.size(), 1);
+  EXPECT_EQ(Log.Levels[0], mlInformation);
 }
 
 TEST(CommandLineText, ArgumentsBecomeOneTokenEach) {

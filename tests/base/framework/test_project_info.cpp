@@ -1,5 +1,6 @@
 #include "base/framework/uFiles.h"
 #include "base/framework/uProjectInfo.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -409,21 +409,11 @@ TEST_F(ProjectInfoFiles, UnreadableFileGivesEmptyValues) {
   const QString Name = WriteFile(Path("locked"), ProgramElf().Image);
   ASSERT_EQ(::chmod(QFile::encodeName(Name).constData(), 0), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(TProjectInfo(Name).GetProjectInfo(piProductName).isEmpty());
-    return;
-  }
-  // Root reads any file: try it as an unprivileged user in a child process.
-  const pid_t Child = ::fork();
-  ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(TProjectInfo(Name).GetProjectInfo(piProductName).isEmpty() ? 0 : 1);
-  }
-  int Status = 0;
-  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-  ASSERT_TRUE(WIFEXITED(Status));
-  EXPECT_EQ(WEXITSTATUS(Status), 0) << "2: could not become an unprivileged user";
+  // Root reads any file, so the reader runs as an unprivileged user.
+  const int Result = RunInChild(TChildUser::Unprivileged, [&]() -> QString {
+    return TProjectInfo(Name).GetProjectInfo(piProductName).isEmpty() ? QString() : "read the unreadable file";
+  });
+  EXPECT_EQ(Result, 0) << ChildSkipped << ": could not become an unprivileged user";
 }
 
 TEST_F(ProjectInfoFiles, ProgramDefaultsFillOnlyCompanyAndInternalName) {

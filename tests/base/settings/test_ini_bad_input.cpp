@@ -4,41 +4,18 @@
 // defaults, and nothing may crash.
 #include "base/files/uFile.h"
 #include "IniTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
-#include <csignal>
-#include <grp.h>
-#include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace filetest;
 using namespace initest;
 
 namespace {
-
-constexpr int ChildSkipped = 77;
-
-// Runs Body in a child process, as user "nobody" when the tests run as root (root
-// reads every file, so unreadability only shows to another user). The child's
-// exit code is 0 when Body returned an empty text; otherwise it prints the text.
-int InChild(const std::function<QString()>& Body, bool DropPrivileges) {
-  const pid_t Child = fork();
-  if (Child == 0) {
-    if (DropPrivileges && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(ChildSkipped);
-    const QString Failure = Body();
-    if (!Failure.isEmpty()) fprintf(stderr, "child: %s\n", qPrintable(Failure));
-    _exit(Failure.isEmpty() ? 0 : 1);
-  }
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-}
 
 QStringList Entries(const QString& Folder) {
   return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -50,6 +27,16 @@ QString DamagedCopyName(const QString& Name) {
 
 class TIniBadInput : public TIniTest {
  protected:
+  // Writes Bytes into a file that no one may read, in a folder that everybody may
+  // write. The unprivileged child owns the file, so that it can make it readable.
+  void WriteUnreadable(const QString& Name, const QByteArray& Bytes) {
+    WriteRaw(Name, Bytes);
+    ASSERT_EQ(chmod(Native(Dir.path()).constData(), 0777), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(Native(Name).constData(), UnprivilegedId, UnprivilegedId), 0);
+    }
+    ASSERT_EQ(chmod(Native(Name).constData(), 0), 0);
+  }
   // Counts the error messages shown (the file layer shows each failing call).
   size_t Errors() const {
     return size_t(std::count_if(Dialog.Shown.begin(), Dialog.Shown.end(),
@@ -127,30 +114,22 @@ TEST_F(TIniBadInput, FolderInPlaceOfTheFileIsLeftAlone) {
 // The folder lets anybody write, so a save could replace the file; it must not.
 TEST_F(TIniBadInput, UnreadableFileIsNeverOverwrittenAndLoadsOnceReadable) {
   const QString Name = Path("options.ini");
-  const QByteArray Original = "[S]\r\nK=user's value\r\n";
-  WriteRaw(Name, Original);
-  ASSERT_EQ(chmod(Native(Dir.path()).constData(), 0777), 0);
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown(Native(Name).constData(), 65534, 65534), 0);
-  }
-  ASSERT_EQ(chmod(Native(Name).constData(), 0), 0);
-  const int Result = InChild(
-      [&]() -> QString {
-        {
-          TDIniFile Ini(Name);
-          if (Ini.ReadString("S", "K", "default") != "default") return "read the unreadable file";
-          Ini.WriteString("S", "K", "program default");
-          if (Ini.Save() || Ini.FileSaved()) return "saved over the unreadable file";
-          Ini.RWData(true);
-        }
-        if (ReadRaw(Name) != "<missing>") return "the file became readable";
-        if (chmod(Native(Name).constData(), 0600) != 0) return "chmod failed";
-        TDIniFile Ini(Name);
-        Ini.WriteString("S", "Other", "1");
-        if (!Ini.Save()) return "a readable file was not saved";
-        return {};
-      },
-      true);
+  ASSERT_NO_FATAL_FAILURE(WriteUnreadable(Name, "[S]\r\nK=user's value\r\n"));
+  const int Result = RunInChild(TChildUser::Unprivileged, [&]() -> QString {
+    {
+      TDIniFile Ini(Name);
+      if (Ini.ReadString("S", "K", "default") != "default") return "read the unreadable file";
+      Ini.WriteString("S", "K", "program default");
+      if (Ini.Save() || Ini.FileSaved()) return "saved over the unreadable file";
+      Ini.RWData(true);
+    }
+    if (ReadRaw(Name) != "<missing>") return "the file became readable";
+    if (chmod(Native(Name).constData(), 0600) != 0) return "chmod failed";
+    TDIniFile Ini(Name);
+    Ini.WriteString("S", "Other", "1");
+    if (!Ini.Save()) return "a readable file was not saved";
+    return {};
+  });
   if (Result == ChildSkipped) {
     GTEST_SKIP() << "cannot run as user nobody";
   }
@@ -161,26 +140,19 @@ TEST_F(TIniBadInput, UnreadableFileIsNeverOverwrittenAndLoadsOnceReadable) {
 
 TEST_F(TIniBadInput, UnreadableFileReportsOnceAndRetriesSilently) {
   const QString Name = Path("options.ini");
-  WriteRaw(Name, "[S]\r\nK=stored\r\n");
-  ASSERT_EQ(chmod(Native(Dir.path()).constData(), 0777), 0);
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown(Native(Name).constData(), 65534, 65534), 0);
-  }
-  ASSERT_EQ(chmod(Native(Name).constData(), 0), 0);
-  const int Result = InChild(
-      [&]() -> QString {
-        TRecordingDialog Shown;
-        MessageDialogHook = &Shown;
-        TDIniFile Ini(Name);
-        for (int I = 0; I < 10; ++I) Ini.ReadString("S", "K", "");
-        if (Shown.Shown.size() != 1) return "messages shown: " + QString::number(Shown.Shown.size());
-        if (!Ini.LoadFailed()) return "no failure recorded";
-        if (chmod(Native(Name).constData(), 0600) != 0) return "chmod failed";
-        if (Ini.ReadString("S", "K", "") != "stored") return "not loaded once readable";
-        if (Ini.LoadFailed()) return "failure not cleared";
-        return {};
-      },
-      true);
+  ASSERT_NO_FATAL_FAILURE(WriteUnreadable(Name, "[S]\r\nK=stored\r\n"));
+  const int Result = RunInChild(TChildUser::Unprivileged, [&]() -> QString {
+    TScriptedDialog Shown;
+    MessageDialogHook = &Shown;
+    TDIniFile Ini(Name);
+    for (int I = 0; I < 10; ++I) Ini.ReadString("S", "K", "");
+    if (Shown.Shown.size() != 1) return "messages shown: " + QString::number(Shown.Shown.size());
+    if (!Ini.LoadFailed()) return "no failure recorded";
+    if (chmod(Native(Name).constData(), 0600) != 0) return "chmod failed";
+    if (Ini.ReadString("S", "K", "") != "stored") return "not loaded once readable";
+    if (Ini.LoadFailed()) return "failure not cleared";
+    return {};
+  });
   if (Result == ChildSkipped) {
     GTEST_SKIP() << "cannot run as user nobody";
   }
@@ -239,23 +211,18 @@ TEST_F(TIniBadInput, SecondDamagedCopyOfADayGetsANumber) {
 TEST_F(TIniBadInput, FailedWriteKeepsTheDataAndTheOldFile) {
   const QString Name = Path("options.ini");
   WriteRaw(Name, "[S]\r\nK=old\r\n");
-  const int Result = InChild(
-      [&]() -> QString {
-        const rlimit Limit{64 * 1024, 64 * 1024};
-        signal(SIGXFSZ, SIG_IGN);
-        if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) return "setrlimit";
-        MessageDialogHook = nullptr;
-        TDIniFile Ini(Name);
-        const QString Big(100 * 1024, QLatin1Char('b'));
-        Ini.WriteString("S", "K", Big);
-        if (Ini.Save()) return "the save succeeded";
-        if (Ini.FileSaved()) return "FileSaved after a failed write";
-        if (Ini.ReadString("S", "K", "") != Big) return "data lost";
-        Ini.WriteString("S", "K", "small");
-        if (!Ini.Save()) return "a later save failed";
-        return {};
-      },
-      false);
+  const int Result = RunInChild(TChildUser::Same, [&]() -> QString {
+    if (!LimitFileSize(64 * 1024)) return "setrlimit";
+    TDIniFile Ini(Name);
+    const QString Big(100 * 1024, QLatin1Char('b'));
+    Ini.WriteString("S", "K", Big);
+    if (Ini.Save()) return "the save succeeded";
+    if (Ini.FileSaved()) return "FileSaved after a failed write";
+    if (Ini.ReadString("S", "K", "") != Big) return "data lost";
+    Ini.WriteString("S", "K", "small");
+    if (!Ini.Save()) return "a later save failed";
+    return {};
+  });
   EXPECT_EQ(Result, 0);
   EXPECT_EQ(ReadRaw(Name), Mark + "\r\n[S]\r\nK=small\r\n");
   EXPECT_EQ(DeleteStaleWorkingFiles(Dir.path()), 0);
@@ -310,34 +277,19 @@ TEST_F(TIniBadInput, KilledSaveLeavesTheOldOrTheNewFile) {
   }
   const auto SaveTime =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start) / 4;
-  const uint32_t Window = uint32_t(std::max<int64_t>(2000, 3 * SaveTime.count()));
-  std::mt19937 Random(20240612);
+  TRandomKiller Killer(std::max(std::chrono::microseconds(2000), 3 * SaveTime), 20240612);
   int64_t Before = 3, After = 0;
   int Changes = 0;
   for (int Run = 0; Run < 250; ++Run) {
-    int Ready[2];
-    ASSERT_EQ(pipe(Ready), 0);
-    const pid_t Child = fork();
-    ASSERT_NE(Child, -1);
-    if (Child == 0) {
-      MainLog = nullptr;
-      MessageDialogHook = nullptr;
-      close(Ready[0]);
+    ASSERT_TRUE(Killer.Kill([&](TWriterSignals& Writer) {
       TDIniFile Ini(Name);
       int64_t Marker = Ini.ReadNum("Check", "Marker", int64_t(0));
-      if (write(Ready[1], "r", 1) != 1) _exit(1);
+      Writer.Ready();
       for (;;) {
         WriteKillTestState(Ini, ++Marker);
         Ini.Save();
       }
-    }
-    close(Ready[1]);
-    char Byte;
-    ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
-    close(Ready[0]);
-    usleep(useconds_t(Random() % Window));
-    kill(Child, SIGKILL);
-    waitpid(Child, nullptr, 0);
+    })) << "run " << Run;
     const QString Failure = CheckKillTestFile(Name, After);
     ASSERT_TRUE(Failure.isEmpty()) << "run " << Run << ": " << Failure.toStdString();
     ASSERT_GE(After, Before);

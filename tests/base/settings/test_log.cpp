@@ -3,6 +3,8 @@
 #include "base/framework/uProjectInfo.h"
 #include "base/messages/uMsg.h"
 #include "base/settings/uLog.h"
+#include "base/files/FileTestSupport.h"
+#include "support/ScriptedDialog.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <fcntl.h>
 #include <set>
 #include <csignal>
@@ -29,16 +30,8 @@ const QByteArray Mark("\xEF\xBB\xBF");
 const QRegularExpression EventLine(
     QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\t([CDIWEFN])\\t(.*)$"));
 
-QByteArray ReadRaw(const QString& Name) {
-  QFile F(Name);
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
-}
-
-void WriteRaw(const QString& Name, const QByteArray& Bytes) {
-  QFile F(Name);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(F.write(Bytes), Bytes.size());
-}
+using filetest::ReadRaw;
+using filetest::WriteRaw;
 
 // The lines of a log file after its mark; the header is the first of them.
 QStringList LinesOf(const QString& Name) {
@@ -74,21 +67,11 @@ TDateTime ToDateTime(int Year, int Month, int Day, double SecondsOfDay) {
   return double(QDate(1899, 12, 30).daysTo(QDate(Year, Month, Day))) + SecondsOfDay / 86400.0;
 }
 
-// Answers every question with "Ignore" and counts them; questions may come from workers.
-struct TCountingDialog : TMessageDialogHook {
-  std::mutex Lock;
-  int32_t Questions = 0;
-  int32_t MessageEx(const QString&, const QStringList&, bool, TMessageLevel, const QStringList&, uint16_t) override {
-    std::lock_guard Guard(Lock);
-    ++Questions;
-    return 1;
-  }
-};
-
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
+    Dialog.Answer = AnswerAlways(1);  // Ignore; the log asks from any thread
     MessageDialogHook = &Dialog;
   }
   void TearDown() override {
@@ -98,7 +81,7 @@ class LogTest : public ::testing::Test {
   QString Path(const QString& Name) const { return Dir.path() + QLatin1Char('/') + Name; }
 
   QTemporaryDir Dir;
-  TCountingDialog Dialog;
+  TScriptedDialog Dialog;
 };
 
 }  // namespace
@@ -293,7 +276,7 @@ TEST_F(LogTest, NameThatCannotBeOpenedMovesToTheNextAlternative) {
     Log.Add(QStringLiteral("here"), mlInformation);
   }
   EXPECT_EQ(EventsOf(Path(QStringLiteral("X123.log"))).size(), 3u);
-  EXPECT_EQ(Dialog.Questions, 3);
+  EXPECT_EQ(Dialog.Shown.size(), 3u);
 }
 
 TEST_F(LogTest, WhenAllTenNamesFailTheLogStaysSilent) {
@@ -309,7 +292,7 @@ TEST_F(LogTest, WhenAllTenNamesFailTheLogStaysSilent) {
     Log.Add(QStringLiteral("dropped"), mlFatalError);
     Log.Flush();
   }
-  EXPECT_EQ(Dialog.Questions, 10) << "one question per name, no more";
+  EXPECT_EQ(Dialog.Shown.size(), 10u) << "one question per name, no more";
   const QStringList Files = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
   EXPECT_TRUE(Files.isEmpty()) << Files.join(QLatin1Char(' ')).toStdString();
 }
@@ -337,7 +320,7 @@ TEST_F(LogTest, FullDiskLeavesWholeLinesAndOneQuestion) {
   QStringList Messages;
   for (const TEvent& E : EventsOf(Name)) Messages << E.Message;
   EXPECT_EQ(Messages, (QStringList{StartedLine(), QStringLiteral("fits")}));
-  EXPECT_EQ(Dialog.Questions, 1);
+  EXPECT_EQ(Dialog.Shown.size(), 1u);
 }
 
 // --- Threads and the file layer's own lines -------------------------------------------------
@@ -450,19 +433,14 @@ TEST_F(MainLogTest, LogParameterSetsTheLevel) {
 }
 
 TEST_F(MainLogTest, LogParameterIsDescribedWithTheLevelNames) {
-  struct THelp : TMessageDialogHook {
-    QString Text;
-    int32_t MessageEx(const QString& T, const QStringList&, bool, TMessageLevel, const QStringList&, uint16_t) override {
-      Text = T;
-      return 0;
-    }
-  } Help;
   InitializeMainLog();
-  MessageDialogHook = &Help;
+  Dialog.Shown.clear();
   ShowParamHelp();
-  EXPECT_TRUE(Help.Text.contains(
+  ASSERT_FALSE(Dialog.Shown.empty());
+  const QString Help = Dialog.Shown.back().Text;
+  EXPECT_TRUE(Help.contains(
       QStringLiteral("Log\t\tLogging level: Log[Confirmation|Debug|Information|Warning|Error|Fatal Error|None]\n")))
-      << Help.Text.toStdString();
+      << Help.toStdString();
 }
 
 TEST_F(MainLogTest, OldFormatLogBesideTheProgramIsConverted) {
@@ -500,7 +478,7 @@ TEST_F(MainLogTest, FolderThatCannotBeCreatedGivesASilentLog) {
   MainLogAdd(QStringLiteral("goes nowhere"), mlFatalError);
   FinalizeMainLog();
   EXPECT_EQ(ReadRaw(Path(QStringLiteral("plain-file"))), QByteArray("not a folder"));
-  EXPECT_GE(Dialog.Questions, 1);
+  EXPECT_GE(Dialog.Shown.size(), 1u);
 }
 
 // --- Escapes and level names -------------------------------------------------------------

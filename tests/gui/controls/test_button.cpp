@@ -10,6 +10,7 @@
 #include "gui/controls/uDIniFileButton.h"
 #include "gui/sound/uSounds.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordingLog.h"
 
 #include <QApplication>
 #include <QImage>
@@ -28,13 +29,6 @@ QRgb Rgb(TColor C) {
 QRgb PixelAt(QWidget& W, int X, int Y) { return W.grab().toImage().pixel(X, Y) | 0xFF000000u; }
 
 int Brightness(QRgb C) { return qRed(C) + qGreen(C) + qBlue(C); }
-
-class TLogCapture : public TLogTarget {
- public:
-  void Add(const QString& Line, TMessageLevel) override { Lines += Line; }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-  QStringList Lines;
-};
 
 class ButtonTest : public ::testing::Test {
  protected:
@@ -352,7 +346,7 @@ TEST_F(ButtonTest, EachDrawnTransitionPlaysOneSoundAndCodeChangesNone) {
   EXPECT_TRUE(Registered(QStringLiteral("BDown")));
   EXPECT_TRUE(Registered(QStringLiteral("BUp")));
 
-  TLogCapture Log;
+  TRecordingLog Log;
   MainLog = &Log;
   B.setDown(true);  // the mouse holding it
   B.grab();

@@ -5,6 +5,7 @@
 #include "base/format/uOutputFormat.h"
 #include "gui/controls/uDTimer.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordingLog.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -20,12 +21,6 @@ constexpr int64_t T0 = 5'000'000;
 int64_t FakeNow = T0;
 int64_t FakeCounter() { return FakeNow; }
 int64_t FakeFrequencyOf() { return FakeFrequency; }
-
-struct TCapturedLog : TLogTarget {
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel) override { Lines << Line; }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
 
 class FakeClockTimer : public ::testing::Test {
  protected:
@@ -234,7 +229,7 @@ TEST_F(FakeClockTimer, ActiveOnlyTimerPausesInTheBackgroundAndRestartsItsGrid) {
 }
 
 TEST_F(FakeClockTimer, ExceptionInHandlerIsReportedAndTimerKeepsRunning) {
-  TCapturedLog Log;
+  TRecordingLog Log;
   MainLog = &Log;
   auto T = MakeTimer(100);
   T->SetOnTimer([this](QObject*) {
@@ -293,13 +288,13 @@ TEST(MillisecondClock, AdvanceClockCutsAndLogsLags) {
       {"max 0 never checks", 1000, 150000, 0, 150000, false},
       {"across the wrap of the tick count", 0xFFFFFFF0u, 32, 50, 32, false},
   };
-  TCapturedLog Log;
+  TRecordingLog Log;
   MainLog = &Log;
   uint32_t (*const SystemTicks)() = TickCount;
   TickCount = &FakeTickCount;
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Log.Lines.clear();
+    Log.Clear();
     FakeTick = C.Start;
     AdvanceClock(0);
     const uint32_t Before = ClockTotal;

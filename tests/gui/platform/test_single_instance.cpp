@@ -3,6 +3,8 @@
 #include "base/core/uServices.h"
 #include "gui/platform/uSingleInstance.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordingLog.h"
+#include "support/TestChild.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -22,17 +24,12 @@
 
 namespace {
 
-// The tests below start copies of this test program as further "starts"; these
-// variables tell such a copy which role to play.
+// The tests below start copies of this test program as further starts of the
+// program (the child SingleInstanceStart); these variables tell a copy where to
+// meet the others and how many command lines it waits for as the first.
 const char* const ChildFolderVariable = "OHM_INSTANCE_TEST_FOLDER";
 const char* const ChildExpectVariable = "OHM_INSTANCE_TEST_EXPECT";
 const QString ChannelName = QStringLiteral("instance-test");
-
-struct TCaptureLog : TLogTarget {
-  QStringList Lines;
-  void Add(const QString& Line, TMessageLevel) override { Lines << Line; }
-  TMessageLevel LoggingLevel() const override { return mlDebug; }
-};
 
 // Runs the event loop until Done or the deadline.
 template <typename TDone>
@@ -96,7 +93,7 @@ class SingleInstance : public testing::Test {
 
   QTemporaryDir Dir;
   TInstanceChannel Channel;
-  TCaptureLog Log;
+  TRecordingLog Log;
   QStringList Received;
   QString LastReason;
 };
@@ -148,7 +145,7 @@ TEST_F(SingleInstance, GarbageIsIgnoredAndLogged) {
   ASSERT_EQ(Claim(QStringLiteral("ohmbridge"), Server), icFirst) << LastReason.toStdString();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Log.Lines.clear();
+    Log.Clear();
     const int Fd = ConnectRaw(Channel.SocketFileName());
     SendRaw(Fd, Case.Bytes);
     shutdown(Fd, SHUT_WR);
@@ -225,7 +222,8 @@ TEST_F(SingleInstance, RefusesAFolderThatIsNotPrivate) {
 
 // --- Several processes --------------------------------------------------------------
 
-// Waits for the child's next line that is not the test framework's own output.
+// Waits for the child's next line that says it is the first or that it received
+// a command line.
 QByteArray ChildLine(QProcess& Child) {
   const QDeadlineTimer Deadline(20000);
   while (!Deadline.hasExpired()) {
@@ -238,20 +236,20 @@ QByteArray ChildLine(QProcess& Child) {
   return QByteArray();
 }
 
-QProcess* StartChild(const QString& Folder, const char* Test, int32_t Expect) {
+QProcess* StartChild(const QString& Folder, int32_t Expect) {
   auto* Child = new QProcess;
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   Environment.insert(QString::fromLatin1(ChildFolderVariable), Folder);
   Environment.insert(QString::fromLatin1(ChildExpectVariable), QString::number(Expect));
   Child->setProcessEnvironment(Environment);
   Child->start(QStringLiteral("/proc/self/exe"),
-               {QStringLiteral("--gtest_filter=SingleInstanceChild.") + QLatin1String(Test)});
+               {QLatin1String(TestChildOption) + QLatin1String("SingleInstanceStart")});
   return Child;
 }
 
 TEST_F(SingleInstance, AStartAfterTheFirstWasKilledBecomesTheFirst) {
   // Expects more than it gets: it runs until it is killed.
-  std::unique_ptr<QProcess> First(StartChild(Channel.Folder, "First", 1000));
+  std::unique_ptr<QProcess> First(StartChild(Channel.Folder, 1000));
   ASSERT_EQ(ChildLine(*First), "first");
   std::unique_ptr<TInstanceServer> Server;
   ASSERT_EQ(Claim(QStringLiteral("ohmbridge -Log=Debug"), Server), icSent) << LastReason.toStdString();
@@ -272,7 +270,7 @@ TEST_F(SingleInstance, AStartAfterTheFirstWasKilledBecomesTheFirst) {
 TEST_F(SingleInstance, TwentySimultaneousStartsGiveOneFirstInstance) {
   constexpr int32_t Starts = 20;
   std::vector<std::unique_ptr<QProcess>> Children;
-  for (int32_t I = 0; I < Starts; ++I) Children.emplace_back(StartChild(Channel.Folder, "Start", Starts - 1));
+  for (int32_t I = 0; I < Starts; ++I) Children.emplace_back(StartChild(Channel.Folder, Starts - 1));
   int32_t Firsts = 0;
   int32_t Handed = 0;
   QStringList Delivered;
@@ -299,9 +297,12 @@ TEST_F(SingleInstance, TwentySimultaneousStartsGiveOneFirstInstance) {
 // A start of the program as the tests above run it: the first instance prints
 // "first", then every command line it receives, and ends after the expected
 // number; a later start hands over its command line and ends with exit code 1.
-void RunAsStart() {
+OHM_TEST_CHILD(SingleInstanceStart) {
   const QString Folder = qEnvironmentVariable(ChildFolderVariable);
-  if (Folder.isEmpty()) GTEST_SKIP() << "run by the single-instance tests only";
+  if (Folder.isEmpty()) {
+    std::printf("failed: no folder given\n");
+    return 2;
+  }
   EnsureApplication();
   const int32_t Expect = qEnvironmentVariableIntValue(ChildExpectVariable);
   int32_t Count = 0;
@@ -316,11 +317,10 @@ void RunAsStart() {
                               },
                               Server, Reason)) {
     case icSent:
-      _exit(1);
+      return 1;
     case icFailed:
       std::printf("failed: %s\n", Reason.toUtf8().constData());
-      std::fflush(stdout);
-      _exit(2);
+      return 2;
     case icFirst:
       break;
   }
@@ -328,10 +328,7 @@ void RunAsStart() {
   std::fflush(stdout);
   SpinUntil([&] { return Count >= Expect; }, 60000);
   Server.reset();
-  _exit(Count == Expect ? 0 : 3);
+  return Count == Expect ? 0 : 3;
 }
-
-TEST(SingleInstanceChild, First) { RunAsStart(); }
-TEST(SingleInstanceChild, Start) { RunAsStart(); }
 
 }  // namespace

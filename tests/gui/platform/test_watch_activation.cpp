@@ -3,6 +3,7 @@
 #include "base/messages/uMsg.h"
 #include "gui/platform/uWatchActivation.h"
 #include "support/GuiTestSupport.h"
+#include "support/ScriptedDialog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TYesDialog : TMessageDialogHook {
-  int32_t Questions = 0;
-  int32_t MessageEx(const QString&, const QStringList&, bool, TMessageLevel, const QStringList&, uint16_t) override {
-    ++Questions;
-    return 0;  // Yes
-  }
-};
 
 void SetModified(const QString& Name, time_t Seconds) {
   const timespec Times[2] = {{Seconds, 0}, {Seconds, 0}};
@@ -37,7 +30,8 @@ TEST(WatchActivation, ActivationChecksTheWatchedFiles) {
   ASSERT_TRUE(File.open(QIODevice::WriteOnly));
   File.close();
   SetModified(Name, 1000000000);
-  TYesDialog Dialog;
+  TScriptedDialog Dialog;
+  Dialog.Answer = AnswerAlways(0);  // Yes
   MessageDialogHook = &Dialog;
   InitWatchActivation();
   int Reloads = 0;
@@ -45,16 +39,16 @@ TEST(WatchActivation, ActivationChecksTheWatchedFiles) {
 
   SetModified(Name, 1000000100);
   emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-  EXPECT_EQ(Dialog.Questions, 0);
+  EXPECT_TRUE(Dialog.Shown.empty());
   emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-  EXPECT_EQ(Dialog.Questions, 1);
+  EXPECT_EQ(Dialog.Shown.size(), 1u);
   EXPECT_EQ(Reloads, 1);
 
   // After the end the hook is gone: an entry put in by hand is not checked.
   FreeWatchedFiles();
   WatchedFiles.push_back({1, Name, false, nullptr, [&](const QString&) { ++Reloads; }});
   emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-  EXPECT_EQ(Dialog.Questions, 1);
+  EXPECT_EQ(Dialog.Shown.size(), 1u);
   WatchedFiles.clear();
   MessageDialogHook = nullptr;
   WatchActivationHook = nullptr;
