@@ -9,12 +9,14 @@
 #include "base/messages/uMsg.h"
 
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
 
 constexpr int ExitOk = 0;
 constexpr int ExitBadInput = 2;
+constexpr int ExitWriteFailed = 3;
 
 const char* const Usage =
     "Usage: ohmcalc [OPTION]...\n"
@@ -34,7 +36,7 @@ const char* const Usage =
     "  --help        show this help and exit\n"
     "\n"
     "Exit status: 0 when the search ran (also when no divider is acceptable),\n"
-    "2 for a bad option or value.\n";
+    "2 for a bad option or value, 3 when the result could not be written.\n";
 
 struct TInputField {
   const char* Option;
@@ -44,9 +46,27 @@ struct TInputField {
   Extended Value = 0;
 };
 
+// The reason of the first write to standard output that failed; 0 while all went well.
+int OutputError = 0;
+
 void Print(const QString& Text, FILE* Stream = stdout) {
   const QByteArray Bytes = Text.toUtf8();
-  std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream);
+  errno = 0;
+  const size_t Written = std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream);
+  if (Written != size_t(Bytes.size()) && Stream == stdout && OutputError == 0) OutputError = errno ? errno : EIO;
+}
+
+// A result that did not reach its file (a full disk, a closed pipe) must not look like
+// success to the script that called us; the stream is flushed here, where the failure can
+// still be told.
+int FinishOutput(int ExitCode) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && OutputError == 0) OutputError = errno ? errno : EIO;
+  if (OutputError == 0 && std::ferror(stdout)) OutputError = EIO;
+  if (OutputError == 0) return ExitCode;
+  Print(QStringLiteral("ohmcalc: the result could not be written: %1\n").arg(ErrorCodeToStr(uint32_t(OutputError))),
+        stderr);
+  return ExitWriteFailed;
 }
 
 QString HumanReport(const TDividerResult& R, TOutputFormat Format) {
@@ -98,7 +118,7 @@ int main(int argc, char** argv) {
     const QString Arg = QString::fromLocal8Bit(argv[A]);
     if (Arg == QLatin1String("--help")) {
       Print(QString::fromUtf8(Usage));
-      return ExitOk;
+      return FinishOutput(ExitOk);
     }
     if (Arg == QLatin1String("--pmax1")) { PMax1 = true; continue; }
     if (Arg == QLatin1String("--json")) { Json = true; continue; }
@@ -152,5 +172,5 @@ int main(int argc, char** argv) {
     Print(QStringLiteral("ohmcalc: %1\n").arg(E.Message), stderr);
     return ExitBadInput;
   }
-  return ExitOk;
+  return FinishOutput(ExitOk);
 }

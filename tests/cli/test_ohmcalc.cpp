@@ -12,8 +12,9 @@ struct TRun {
   QString Err;
 };
 
-TRun Ohmcalc(const QStringList& Args) {
+TRun Ohmcalc(const QStringList& Args, const QString& OutputFile = QString()) {
   QProcess P;
+  if (!OutputFile.isEmpty()) P.setStandardOutputFile(OutputFile);
   P.start(QStringLiteral(OHMCALC_PATH), Args);
   EXPECT_TRUE(P.waitForFinished(60000));
   return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
@@ -73,4 +74,14 @@ TEST(Ohmcalc, HelpDocumentsEveryOption) {
   EXPECT_EQ(R.ExitCode, 0);
   for (const char* Option : {"--u1", "--u2", "--ri", "--pmax ", "--delta", "--pmax1", "--json", "--locale"})
     EXPECT_TRUE(R.Out.contains(QLatin1String(Option))) << Option;
+}
+
+// A result that never reached its file must not look like success to a script.
+TEST(Ohmcalc, AFailedWriteIsReportedAndExitsWithThree) {
+  for (const QStringList& Args : {QStringList{}, QStringList{"--json"}, QStringList{"--help"}}) {
+    const TRun R = Ohmcalc(Args, QStringLiteral("/dev/full"));
+    EXPECT_EQ(R.ExitCode, 3) << Args.join(' ').toStdString();
+    EXPECT_TRUE(R.Err.contains(QStringLiteral("the result could not be written: Error Code 28 - No space left on device")))
+        << R.Err.toStdString();
+  }
 }

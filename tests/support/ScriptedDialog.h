@@ -44,3 +44,15 @@ class TScriptedDialog : public TMessageDialogHook {
  private:
   mutable std::mutex FLock;
 };
+
+// A scripted dialog that answers in MessageDialogHook while it lives.
+class TInstalledDialog : public TScriptedDialog {
+ public:
+  TInstalledDialog() : FSaved(MessageDialogHook) { MessageDialogHook = this; }
+  ~TInstalledDialog() override { MessageDialogHook = FSaved; }
+  TInstalledDialog(const TInstalledDialog&) = delete;
+  TInstalledDialog& operator=(const TInstalledDialog&) = delete;
+
+ private:
+  TMessageDialogHook* FSaved;
+};

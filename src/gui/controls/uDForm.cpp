@@ -224,14 +224,26 @@ QRect TDForm::FrameRect() const {
   return isWindow() ? frameGeometry() : geometry();
 }
 
+// In 64 bits: a frame near the ends of the 32-bit range (a position from a damaged
+// options file) must not wrap around and stay off every screen.
 QPoint TDForm::KeepRectOnArea(const QRect& Frame, const QRect& Area) {
-  int32_t Left = Frame.left(), Top = Frame.top();
-  const int32_t AreaRight = Area.left() + Area.width(), AreaBottom = Area.top() + Area.height();
+  int64_t Left = Frame.left(), Top = Frame.top();
+  const int64_t AreaRight = int64_t(Area.left()) + Area.width(), AreaBottom = int64_t(Area.top()) + Area.height();
   if (Left + Frame.width() > AreaRight) Left = AreaRight - Frame.width();
   if (Top + Frame.height() > AreaBottom) Top = AreaBottom - Frame.height();
   if (Left < Area.left()) Left = Area.left();
   if (Top < Area.top()) Top = Area.top();
-  return {Left, Top};
+  return {int32_t(Left), int32_t(Top)};
+}
+
+QRect PlaceOnWorkArea(int64_t Left, int64_t Top, int64_t Width, int64_t Height) {
+  // Within these bounds no sum of position and size leaves the 32-bit range.
+  constexpr int64_t Limit = 1 << 24;
+  const QRect Wanted(int32_t(std::clamp(Left, -Limit, Limit)), int32_t(std::clamp(Top, -Limit, Limit)),
+                     int32_t(std::clamp<int64_t>(Width, 0, Limit)), int32_t(std::clamp<int64_t>(Height, 0, Limit)));
+  const QRect Area = WorkAreaNear(Wanted);
+  const QSize Size(std::min(Wanted.width(), Area.width()), std::min(Wanted.height(), Area.height()));
+  return {TDForm::KeepRectOnArea(QRect(Wanted.topLeft(), Size), Area), Size};
 }
 
 QPoint TDForm::CenterOnRect(const QSize& Size, const QRect& Area) {

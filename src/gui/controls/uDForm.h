@@ -207,6 +207,10 @@ void FormFree(T*& Form) {
 }
 // A hidden form is shown; a visible one is raised and activated.
 void BringFormToFront(QWidget* Form);
+// The frame a window wanted at Left, Top with Width × Height gets on the work area
+// nearest to it: moved onto it, and shrunk where it is larger. Any 64-bit values give a
+// frame on a screen (none at all: the wanted frame, bounded).
+QRect PlaceOnWorkArea(int64_t Left, int64_t Top, int64_t Width, int64_t Height);
 // The desktop's message-box font with a character height of 11 pixels.
 void SystemMessageFont(QFont& Font);
 // "Parent.Control", or the control's name when it has no parent.

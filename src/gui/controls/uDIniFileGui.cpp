@@ -103,8 +103,13 @@ void RWFormPos(TDIniFile& Ini, QWidget* Form, bool Save) {
   Ini.RWNum(Section, QStringLiteral("Left"), Left, Save);
   Ini.RWNum(Section, QStringLiteral("Top"), Top, Save);
   if (Save) return;
-  Form->move(Left, Top);
-  if (Sizeable) Form->resize(std::max(Width, 0), std::max(Height, 0));
+  // The file is anybody's to edit: whatever it holds, the window opens on a screen, and an
+  // empty size keeps the size the form was made with.
+  if (Width <= 0) Width = Form->width();
+  if (Height <= 0) Height = Form->height();
+  const QRect Frame = PlaceOnWorkArea(Left, Top, Sizeable ? Width : Form->width(), Sizeable ? Height : Form->height());
+  Form->move(Frame.topLeft());
+  if (Sizeable) Form->resize(Frame.size());
   if (Sizeable) ApplyState(Form, State);
 }
 

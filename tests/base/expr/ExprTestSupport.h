@@ -7,6 +7,7 @@
 #include "base/expr/uParserMsg.h"
 #include "base/format/uOutputFormat.h"
 #include "base/messages/uMsg.h"
+#include "support/ScriptedDialog.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -70,24 +71,6 @@ inline void ExpectMessages(const TParserMessages& List, const std::vector<TExpec
     EXPECT_EQ(M.MsgType, mlError);
   }
 }
-
-// Captures what the message routines would show.
-class TCaptureDialog : public TMessageDialogHook {
- public:
-  TCaptureDialog() { MessageDialogHook = this; }
-  ~TCaptureDialog() override { MessageDialogHook = nullptr; }
-  int32_t MessageEx(const QString& Text, const QStringList& Params, bool, TMessageLevel MsgType, const QStringList&,
-                    uint16_t) override {
-    Shown.push_back({Text, Params, MsgType});
-    return 0;
-  }
-  struct TShown {
-    QString Text;
-    QStringList Params;
-    TMessageLevel MsgType;
-  };
-  std::vector<TShown> Shown;
-};
 
 // Runs Work on a thread whose stack is StackSize bytes, so a reader that recursed with the
 // input would crash here instead of passing on the main thread's 8 MiB.

@@ -84,7 +84,7 @@ TEST_F(ParserMessages, TooManyErrorsStopTheScanner) {
 }
 
 TEST_F(ParserMessages, ShowAndClearShowsOneErrorAndEmptiesTheList) {
-  TCaptureDialog Dialog;
+  TInstalledDialog Dialog;
   List.ShowAndClear(QStringLiteral("a.txt"));
   EXPECT_TRUE(Dialog.Shown.empty());  // nothing to show
 
@@ -93,7 +93,7 @@ TEST_F(ParserMessages, ShowAndClearShowsOneErrorAndEmptiesTheList) {
   ASSERT_EQ(Dialog.Shown.size(), 1u);
   EXPECT_EQ(Utf8(Dialog.Shown[0].Text), "Parsing file %1");
   EXPECT_EQ(Dialog.Shown[0].Params, QStringList{QStringLiteral("a.txt\n[Error] (1, 1..2): Bad")});
-  EXPECT_EQ(Dialog.Shown[0].MsgType, mlError);
+  EXPECT_EQ(Dialog.Shown[0].Level, mlError);
   EXPECT_EQ(List.Count(), 0);
 
   List.Add(0, 0, 0, 1, QStringLiteral("Bad"), mlError);

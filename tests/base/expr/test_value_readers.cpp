@@ -148,18 +148,18 @@ TEST_F(ValueReaders, DatesInTheFileFormats) {
       {"855120", Day(1985, 1, 20)},     {"990101", Day(1999, 1, 1)},     {"", 0},
       {"12345", 0},
   };
-  TCaptureDialog Dialog;
+  TInstalledDialog Dialog;
   for (const auto& Case : Cases) EXPECT_EQ(TextToDate(Case.Text, ifIO), Case.Value) << Utf8(Case.Text);
   EXPECT_TRUE(Dialog.Shown.empty());
 }
 
 TEST_F(ValueReaders, ImpossibleDateIsShownAndGivesZero) {
-  TCaptureDialog Dialog;
+  TInstalledDialog Dialog;
   EXPECT_EQ(TextToDate("2021-02-29", ifIO), 0);
   ASSERT_EQ(Dialog.Shown.size(), 1u);
   EXPECT_EQ(Utf8(Dialog.Shown[0].Text), "Invalid date %1.");
   EXPECT_EQ(Dialog.Shown[0].Params, QStringList{"2021-02-29"});
-  EXPECT_EQ(Dialog.Shown[0].MsgType, mlError);
+  EXPECT_EQ(Dialog.Shown[0].Level, mlError);
 }
 
 TEST_F(ValueReaders, TimesReadFromTheRight) {

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -122,6 +123,32 @@ TEST_F(TIniWidgets, FixedSizeWindowKeepsOnlyItsPosition) {
   Loaded.setFixedSize(200, 100);
   RWFormPos(Ini, &Loaded, false);
   EXPECT_EQ(Bounds(Loaded), QRect(10, 20, 200, 100));
+}
+
+// The options file is anybody's to edit: positions near the ends of the 32-bit range once
+// wrapped around in the placement and opened the window at 32767, 32767.
+TEST_F(TIniWidgets, AnyStoredPositionOrSizeOpensTheWindowOnTheScreen) {
+  const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TCase {
+    int32_t Left, Top, Width, Height;
+  } const Cases[] = {
+      {INT32_MAX, INT32_MAX, 300, 200},       {INT32_MIN, INT32_MIN, 300, 200},
+      {INT32_MAX - 100, 100, INT32_MAX, INT32_MAX}, {32767, 32767, 300, 200},
+      {-5000, 40000, -7, 0},                  {100, 120, 99999, 300},
+  };
+  for (const TCase& Case : Cases) {
+    Ini.WriteNum("Hostile", "Left", Case.Left);
+    Ini.WriteNum("Hostile", "Top", Case.Top);
+    Ini.WriteNum("Hostile", "Width", Case.Width);
+    Ini.WriteNum("Hostile", "Height", Case.Height);
+    QWidget Loaded;
+    Loaded.setObjectName("Hostile");
+    RWFormPos(Ini, &Loaded, false);
+    EXPECT_TRUE(Area.contains(Bounds(Loaded)))
+        << Case.Left << ", " << Case.Top << ", " << Case.Width << " x " << Case.Height << " gave "
+        << Bounds(Loaded).x() << ", " << Bounds(Loaded).y() << ", " << Bounds(Loaded).width() << " x "
+        << Bounds(Loaded).height() << " outside the work area";
+  }
 }
 
 TEST_F(TIniWidgets, VisibilityIsStoredWithTheBounds) {
