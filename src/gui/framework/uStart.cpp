@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ namespace {
 
 // The lock and socket of the first instance; the lock is held until the program ends.
 std::unique_ptr<TInstanceServer> InstanceServer;
+// Why the instance check failed, until the log and the dialog exist to tell it.
+QString PendingInstanceProblem;
 QPointer<QWidget> MainFormOfRun;
 
 // --- Services of units that do not exist yet ------------------------------------------
@@ -127,17 +130,34 @@ void RefreshSystemOptions() {
 
 bool CheckSingleInstance() {
   if (InstanceServer) return true;
-  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName));
+  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName),
+                                                          GetProjectInfoValue(piCompanyName));
   QString Reason;
   switch (ClaimSingleInstance(Channel, ProcessCommandLine(), CommandLineReceived, InstanceServer, Reason)) {
     case icFirst:
       return true;
     case icSent:
       return false;
+    case icUnconfirmed:
+      // The user must not believe the running window took the file or option.
+      std::fprintf(stderr, "%s\n",
+                   (GetProjectInfoValue(piInternalName) + QStringLiteral(": the command line was not handed over: ") +
+                    Reason)
+                       .toLocal8Bit()
+                       .constData());
+      _exit(ExitCommandLineNotTaken);
     case icFailed:
       break;
   }
-  ShowError(QStringLiteral("The check for another running instance failed: %1"), {Reason});
+  // A second instance may now run beside this one: said at once on standard error, and
+  // in the log and the dialog as soon as they exist.
+  const QString Message = QStringLiteral("The check for another running instance failed: ") + Reason;
+  std::fprintf(stderr, "%s: %s\n", GetProjectInfoValue(piInternalName).toLocal8Bit().constData(),
+               Message.toLocal8Bit().constData());
+  if (MessageDialogHook)
+    ShowError(QStringLiteral("The check for another running instance failed: %1"), {Reason});
+  else
+    PendingInstanceProblem = Reason;
   return true;
 }
 
@@ -148,6 +168,9 @@ void InitializeApplication(bool SkipInstanceAndLog) {
     if (!CheckSingleInstance()) _exit(1);
     InitializeMainLog();
     InstallMessageDialog();
+    if (!PendingInstanceProblem.isEmpty())
+      ShowError(QStringLiteral("The check for another running instance failed: %1"), {PendingInstanceProblem});
+    PendingInstanceProblem.clear();
     PlayWindowsSoundHook = PlayWindowsSound;
     // Only the sole instance may take a working file for a killed writer's.
     if (InstanceServer) DeleteStaleWorkingFiles(FolderOf(MainIniFileName));

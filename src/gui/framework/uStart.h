@@ -21,6 +21,12 @@ void InitializeMainForm(QWidget* Form);
 // the log in that order.
 void FinalizeApplication();
 
+// Exit code of a later start whose command line the running instance did not take
+// (1 is the code of a later start that handed it over).
+constexpr int ExitCommandLineNotTaken = 3;
+
 // True when this process is the first instance (also when the check could not be
-// made, which is reported). Repeated calls in the first instance stay true.
+// made, which is reported on standard error at once and in the log and the dialog
+// once they exist). Repeated calls in the first instance stay true. A later start
+// whose command line was not acknowledged ends here with ExitCommandLineNotTaken.
 bool CheckSingleInstance();

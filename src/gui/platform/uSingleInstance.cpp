@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +30,9 @@ constexpr size_t MaxClients = 64;
 // listen yet (it is still between taking the lock and opening its socket).
 constexpr int64_t FirstStartingWait = 5000;
 constexpr int32_t SendTimeout = 2000;
+// Refusals logged one by one in a minute before the rest is only counted.
+constexpr int32_t RefusalsLoggedPerWindow = 10;
+constexpr int32_t RefusalWindow = 60000;
 
 QByteArray Native(const QString& Name) { return QFile::encodeName(Name); }
 
@@ -39,10 +43,6 @@ QString WithSlash(const QString& Dir) { return Dir.endsWith(QLatin1Char('/')) ? 
 bool IsFolder(const QString& Name) {
   struct stat St;
   return stat(Native(Name).constData(), &St) == 0 && S_ISDIR(St.st_mode);
-}
-
-void LogRefusal(const QString& Reason) {
-  MainLogAdd(QStringLiteral("Command line from another start ignored: ") + Reason, mlWarning);
 }
 
 // False when the path does not fit into a socket address (sun_path is short).
@@ -80,10 +80,33 @@ bool SendAll(int Fd, const QByteArray& Bytes) {
   return true;
 }
 
-// NobodyListens tells the caller that trying again later may work: the socket is
-// missing or stale because the first instance is starting or has just died.
-bool SendFrame(const QString& SocketFileName, const QByteArray& Frame, bool& NobodyListens, QString& Reason) {
+// The first instance answers a frame it took with one byte; it closes the connection
+// without one when it refused the frame (too many connections, a frame it could not read).
+bool ReceiveAck(int Fd, QString& Reason) {
+  const timeval Limit{InstanceAckTimeout / 1000, (InstanceAckTimeout % 1000) * 1000};
+  setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Limit, sizeof Limit);
+  char Answer = 0;
+  ssize_t N;
+  do N = recv(Fd, &Answer, 1, 0);
+  while (N < 0 && errno == EINTR);
+  if (N == 1 && Answer == InstanceAck) return true;
+  if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    Reason = QStringLiteral("the running instance did not answer within ") +
+             Int64ToText(InstanceAckTimeout / 1000, ofIO) + QStringLiteral(" seconds");
+  else if (N < 0)
+    Reason = SystemError(errno);
+  else
+    Reason = QStringLiteral("the running instance refused the command line");
+  return false;
+}
+
+// False when nobody could be reached; NobodyListens then tells the caller that trying
+// again later may work: the socket is missing or stale because the first instance is
+// starting or has just died.
+bool SendFrame(const QString& SocketFileName, const QByteArray& Frame, bool& NobodyListens, bool& Acknowledged,
+               QString& Reason) {
   NobodyListens = false;
+  Acknowledged = false;
   sockaddr_un Address;
   if (!SocketAddress(SocketFileName, Address)) {
     Reason = QStringLiteral("the socket name is too long: ") + SocketFileName;
@@ -116,10 +139,14 @@ bool SendFrame(const QString& SocketFileName, const QByteArray& Frame, bool& Nob
     CloseFd(Fd);
     return false;
   }
-  const bool Sent = SendAll(Fd, Frame);
-  if (!Sent) Reason = SystemError(errno);
+  // Somebody listens from here on: whether it took the command line is Acknowledged.
+  if (SendAll(Fd, Frame))
+    Acknowledged = ReceiveAck(Fd, Reason);
+  else
+    Reason = errno == EPIPE || errno == ECONNRESET ? QStringLiteral("the running instance refused the command line")
+                                                   : SystemError(errno);
   CloseFd(Fd);
-  return Sent;
+  return true;
 }
 
 TInstanceCheck Listen(const TInstanceChannel& Channel, int LockFd, const TCommandLineReceived& OnReceived,
@@ -146,18 +173,30 @@ TInstanceCheck Listen(const TInstanceChannel& Channel, int LockFd, const TComman
 
 // --- Channel -----------------------------------------------------------------------
 
-TInstanceChannel DefaultInstanceChannel(const QString& ProgramFileName, const QString& InternalName) {
+TInstanceChannel DefaultInstanceChannel(const QString& ProgramFileName, const QString& InternalName,
+                                        const QString& CompanyName) {
   TInstanceChannel Channel;
+  QByteArray Identity = ProgramFileName.toUtf8();
   const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (Runtime.startsWith(QLatin1Char('/')) && IsFolder(Runtime)) {
     Channel.Folder = WithSlash(Runtime) + InternalName + QLatin1Char('/');
   } else {
-    QString Tmp = qEnvironmentVariable("TMPDIR");
-    if (!Tmp.startsWith(QLatin1Char('/'))) Tmp = QStringLiteral("/tmp");
-    Channel.Folder = WithSlash(Tmp) + InternalName + QLatin1Char('-') + Int64ToText(int64_t(geteuid()), ofIO) +
-                     QLatin1Char('/');
+    // A shared temporary folder would let another user make our folder first and so
+    // switch the check off; the home folder is ours alone.
+    QString State = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!State.startsWith(QLatin1Char('/'))) {
+      QString Home = qEnvironmentVariable("HOME");
+      if (!Home.startsWith(QLatin1Char('/')))
+        if (const passwd* User = getpwuid(geteuid())) Home = QFile::decodeName(User->pw_dir);
+      State = WithSlash(Home) + QStringLiteral(".local/state");
+    }
+    Channel.Folder = WithSlash(State) + CompanyName + QLatin1Char('/') + InternalName + QStringLiteral("/Instance/");
+    char Host[256] = {};
+    gethostname(Host, sizeof Host - 1);
+    Identity += '\n';
+    Identity += Host;
   }
-  const QByteArray Hash = QCryptographicHash::hash(ProgramFileName.toUtf8(), QCryptographicHash::Sha256).toHex();
+  const QByteArray Hash = QCryptographicHash::hash(Identity, QCryptographicHash::Sha256).toHex();
   Channel.Name = QStringLiteral("instance-") + QString::fromLatin1(Hash.left(16));
   return Channel;
 }
@@ -166,6 +205,9 @@ bool UsePrivateFolder(const QString& Folder, QString& Reason) {
   // A trailing "/" would make lstat follow a link in the folder's place.
   QByteArray Name = Native(Folder);
   while (Name.size() > 1 && Name.endsWith('/')) Name.chop(1);
+  // The parents (in the home folder) are ordinary folders; only the last one is private.
+  for (qsizetype Slash = Name.indexOf('/', 1); Slash > 0; Slash = Name.indexOf('/', Slash + 1))
+    mkdir(Name.left(Slash).constData(), 0755);
   mkdir(Name.constData(), 0700);
   struct stat St;
   if (lstat(Name.constData(), &St) != 0) {
@@ -213,10 +255,10 @@ TInstanceCheck ClaimSingleInstance(const TInstanceChannel& Channel, const QStrin
       Reason = Channel.LockFileName() + QStringLiteral(": ") + SystemError(errno);
       break;
     }
-    bool NobodyListens = false;
-    if (SendFrame(Channel.SocketFileName(), Frame, NobodyListens, Reason)) {
+    bool NobodyListens = false, Acknowledged = false;
+    if (SendFrame(Channel.SocketFileName(), Frame, NobodyListens, Acknowledged, Reason)) {
       CloseFd(LockFd);
-      return icSent;
+      return Acknowledged ? icSent : icUnconfirmed;
     }
     if (!NobodyListens || Waited.elapsed() > FirstStartingWait) break;
     Pause(10);
@@ -240,11 +282,15 @@ TInstanceServer::TInstanceServer(int ListenFd, int LockFd, const QString& Socket
       FLockFd(LockFd),
       FSocketFileName(SocketFileName),
       FOnReceived(std::move(OnReceived)),
-      FNotifier(new QSocketNotifier(qintptr(ListenFd), QSocketNotifier::Read, this)) {
+      FNotifier(new QSocketNotifier(qintptr(ListenFd), QSocketNotifier::Read, this)),
+      FRefusalWindow(new QTimer(this)) {
   connect(FNotifier, &QSocketNotifier::activated, this, [this] { AcceptClients(); });
+  FRefusalWindow->setSingleShot(true);
+  connect(FRefusalWindow, &QTimer::timeout, this, [this] { LogSuppressedRefusals(); });
 }
 
 TInstanceServer::~TInstanceServer() {
+  LogSuppressedRefusals();
   for (const std::unique_ptr<TClient>& Client : FClients) {
     delete Client->Notifier;
     delete Client->Timer;
@@ -266,7 +312,7 @@ void TInstanceServer::AcceptClients() {
       if (errno != EAGAIN && errno != EWOULDBLOCK) {
         // Out of descriptors: the pending connection stays and would wake us at
         // once again, so look at it a little later.
-        LogRefusal(SystemError(errno));
+        Refuse(SystemError(errno));
         FNotifier->setEnabled(false);
         QTimer::singleShot(100, this, [this] { FNotifier->setEnabled(true); });
       }
@@ -276,12 +322,12 @@ void TInstanceServer::AcceptClients() {
     socklen_t Length = sizeof Peer;
     if (getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &Peer, &Length) != 0 || Peer.uid != geteuid()) {
       close(Fd);
-      LogRefusal(QStringLiteral("it came from another user"));
+      Refuse(QStringLiteral("it came from another user"));
       continue;
     }
     if (FClients.size() >= MaxClients) {
       close(Fd);
-      LogRefusal(QStringLiteral("too many connections at once"));
+      Refuse(QStringLiteral("too many connections at once"));
       continue;
     }
     auto Client = std::make_unique<TClient>();
@@ -315,6 +361,9 @@ void TInstanceServer::ReadClient(TClient* Client) {
         const QString Text = Decoder(QByteArrayView(Client->Data).sliced(FrameHeaderSize));
         if (Decoder.hasError()) return DropClient(Client, QStringLiteral("the message is not UTF-8 text"));
         if (Text.contains(QChar(0))) return DropClient(Client, QStringLiteral("the message holds a NUL character"));
+        // The socket's buffer is empty, so the one byte goes out at once.
+        const char Ack = InstanceAck;
+        [[maybe_unused]] const ssize_t Ignored = send(Client->Fd, &Ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         CloseClient(Client);
         return Deliver(Text);
       }
@@ -331,8 +380,31 @@ void TInstanceServer::ReadClient(TClient* Client) {
   }
 }
 
+void TInstanceServer::Refuse(const QString& Reason) {
+  if (!FRefusalWindow->isActive()) {
+    FRefusalsLogged = 0;
+    FRefusalWindow->start(RefusalWindow);
+  }
+  if (FRefusalsLogged < RefusalsLoggedPerWindow) {
+    ++FRefusalsLogged;
+    MainLogAdd(QStringLiteral("Command line from another start ignored: ") + Reason, mlWarning);
+    return;
+  }
+  ++FRefusalsSuppressed;
+  FLastSuppressed = Reason;
+}
+
+void TInstanceServer::LogSuppressedRefusals() {
+  if (FRefusalsSuppressed == 0) return;
+  MainLogAdd(QStringLiteral("Command lines from other starts ignored: ") + IntToText(FRefusalsSuppressed, ofIO) +
+                 QStringLiteral(" more, the last because ") + FLastSuppressed,
+             mlWarning);
+  FRefusalsSuppressed = 0;
+  FLastSuppressed.clear();
+}
+
 void TInstanceServer::DropClient(TClient* Client, const QString& Reason) {
-  LogRefusal(Reason);
+  Refuse(Reason);
   CloseClient(Client);
 }
 

@@ -8,6 +8,7 @@
 #include "gui/controls/uDLabel.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/dialogs/uMsgDlg.h"
+#include "support/DialogUser.h"
 #include "support/GuiTestSupport.h"
 
 #include <QElapsedTimer>
@@ -27,60 +28,6 @@ namespace {
 int64_t FakeNow = 0;  // microseconds
 int64_t FakeCounter() { return FakeNow; }
 int64_t FakeFrequency() { return 1'000'000; }
-
-using TStep = std::function<void(TfMsgDlg&)>;
-
-// Plays the user: each step runs on the open dialog once it is shown, with the
-// events of the previous step processed in between. A dialog that stays open too
-// long (steps pending after 5 s, or open 2 s after the last step) is closed and
-// counted as a fault, so a broken dialog fails the test instead of hanging it.
-class TUser : public QObject {
- public:
-  explicit TUser(std::deque<TStep> Steps) : FSteps(std::move(Steps)) {
-    FTick.setInterval(5);
-    connect(&FTick, &QTimer::timeout, this, [this] { Tick(); });
-    FTick.start();
-    FClock.start();
-  }
-  bool Finished() const { return FSteps.empty() && !TimedOut; }
-  bool TimedOut = false;
-
- private:
-  void Tick() {
-    if (FSteps.empty()) {
-      if (!FLast || !FLast->isVisible()) {
-        FTick.stop();
-      } else if (FClock.elapsed() > 2000) {
-        TimedOut = true;
-        FLast->close();
-      }
-      return;
-    }
-    if (!FormVisible(fMsgDlg)) return;
-    if (FClock.elapsed() > 5000) {
-      TimedOut = true;
-      fMsgDlg->close();
-      return;
-    }
-    TStep Step = std::move(FSteps.front());
-    FSteps.pop_front();
-    FLast = fMsgDlg;
-    Step(*fMsgDlg);
-    if (FSteps.empty()) FClock.restart();
-  }
-  std::deque<TStep> FSteps;
-  QPointer<TfMsgDlg> FLast;
-  QTimer FTick;
-  QElapsedTimer FClock;
-};
-
-void Click(QAbstractButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
-TStep Answer(int32_t Index) {
-  return [Index](TfMsgDlg& D) { Click(D.FButtons.at(size_t(Index))); };
-}
-TStep ExpectShown(const QString& MemoText) {
-  return [MemoText](TfMsgDlg& D) { EXPECT_EQ(D.MemoMsg->toPlainText(), MemoText); };
-}
 
 class MessageDialog : public ::testing::Test {
  protected:

@@ -10,7 +10,9 @@
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uStart.h"
 #include "gui/platform/uSingleInstance.h"
+#include "support/DialogUser.h"
 #include "support/GuiTestSupport.h"
+#include "support/InstanceSupport.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -20,21 +22,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 uint32_t FakeTick = 0;
 uint32_t ReadFakeTick() { return FakeTick; }
-
-void SpinUntil(const std::function<bool()>& Done) {
-  const QDeadlineTimer Deadline(10000);
-  while (!Done() && !Deadline.hasExpired()) {
-    QEventLoop Loop;
-    QTimer::singleShot(5, &Loop, &QEventLoop::quit);
-    Loop.exec();
-  }
-}
 
 class Start : public testing::Test {
  protected:
@@ -245,12 +241,11 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
 
   // A later start of the same program hands over "-Log=Debug": it runs here, and the
   // hidden, not minimised window comes forward.
-  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName));
+  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName),
+                                                          GetProjectInfoValue(piCompanyName));
   ASSERT_TRUE(Channel.Folder.startsWith(Dir.path()));
-  std::unique_ptr<TInstanceServer> Second;
   QString Reason;
-  ASSERT_EQ(ClaimSingleInstance(Channel, QStringLiteral("ohmbridge -Log=Debug"), nullptr, Second, Reason), icSent)
-      << Reason.toStdString();
+  ASSERT_EQ(ClaimAsLaterStart(Channel, QStringLiteral("ohmbridge -Log=Debug"), Reason), icSent) << Reason.toStdString();
   SpinUntil([] { return MainLog->LoggingLevel() == mlDebug; });
   EXPECT_EQ(MainLog->LoggingLevel(), mlDebug);
   EXPECT_TRUE(Form->isVisible());
@@ -274,6 +269,45 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   TDIniFile Ini(MainIniFileName);
   EXPECT_EQ(Ini.ReadString("Statistics", "RunCount", ""), "2");
   EXPECT_EQ(Ini.ReadString("Global Options", "CheckForUpdateDaysPeriod", ""), "14");
+}
+
+// What Work writes on standard error.
+QString CaptureStandardError(const std::function<void()>& Work) {
+  std::fflush(stderr);
+  FILE* Capture = std::tmpfile();
+  const int Saved = dup(2);
+  dup2(fileno(Capture), 2);
+  Work();
+  std::fflush(stderr);
+  dup2(Saved, 2);
+  close(Saved);
+  std::rewind(Capture);
+  QByteArray Bytes;
+  char Buffer[4096];
+  for (size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Capture)) > 0;) Bytes.append(Buffer, qsizetype(N));
+  std::fclose(Capture);
+  return QString::fromLocal8Bit(Bytes);
+}
+
+// A check that could not be made must not let a second instance run unnoticed: it is told
+// on standard error at once, and in the log and the dialog as soon as they exist.
+TEST_F(StartRun, AFailedInstanceCheckIsToldOnStandardErrorInTheLogAndTheDialog) {
+  const TInstanceChannel Channel = DefaultInstanceChannel(ExeFileName, GetProjectInfoValue(piInternalName),
+                                                          GetProjectInfoValue(piCompanyName));
+  // The private folder opened to everybody (it is also the temporary folder, made already).
+  mkdir(QFile::encodeName(Channel.Folder).constData(), 0700);
+  ASSERT_EQ(chmod(QFile::encodeName(Channel.Folder).constData(), 0755), 0);
+
+  TUser User({ExpectShownContaining(QStringLiteral("The check for another running instance failed")), Answer(0)});
+  const QString Errors = CaptureStandardError([] { InitializeApplication(false); });
+  EXPECT_TRUE(SpinUntil([&] { return User.Finished(); }));
+  EXPECT_TRUE(Errors.contains(QLatin1String("The check for another running instance failed: ") + Channel.Folder +
+                              QLatin1String(" is open to other users")))
+      << Errors.toStdString();
+  FinalizeApplication();
+  QString Log;
+  ASSERT_TRUE(ReadStringFromFile(MainLogFileName, Log));
+  EXPECT_TRUE(Log.contains(QLatin1String("The check for another running instance failed"))) << Log.toStdString();
 }
 
 }  // namespace

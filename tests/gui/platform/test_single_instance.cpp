@@ -3,6 +3,8 @@
 #include "base/core/uServices.h"
 #include "gui/platform/uSingleInstance.h"
 #include "support/GuiTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/InstanceSupport.h"
 #include "support/RecordingLog.h"
 #include "support/TestChild.h"
 
@@ -30,18 +32,6 @@ namespace {
 const char* const ChildFolderVariable = "OHM_INSTANCE_TEST_FOLDER";
 const char* const ChildExpectVariable = "OHM_INSTANCE_TEST_EXPECT";
 const QString ChannelName = QStringLiteral("instance-test");
-
-// Runs the event loop until Done or the deadline.
-template <typename TDone>
-bool SpinUntil(TDone Done, int32_t Milliseconds = 10000) {
-  const QDeadlineTimer Deadline(Milliseconds);
-  while (!Done() && !Deadline.hasExpired()) {
-    QEventLoop Loop;
-    QTimer::singleShot(5, &Loop, &QEventLoop::quit);
-    Loop.exec();
-  }
-  return Done();
-}
 
 int ConnectRaw(const QString& SocketFileName) {
   const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -83,6 +73,14 @@ class SingleInstance : public testing::Test {
   }
   void TearDown() override { MainLog = nullptr; }
 
+  // A later start, while the first may live in this process.
+  TInstanceCheck ClaimLater(const QString& CommandLine) {
+    QString Reason;
+    const TInstanceCheck Result = ClaimAsLaterStart(Channel, CommandLine, Reason);
+    LastReason = Reason;
+    return Result;
+  }
+
   TInstanceCheck Claim(const QString& CommandLine, std::unique_ptr<TInstanceServer>& Server) {
     QString Reason;
     const TInstanceCheck Result = ClaimSingleInstance(
@@ -106,9 +104,7 @@ TEST_F(SingleInstance, LaterStartsHandTheirCommandLineToTheFirst) {
   EXPECT_EQ(St.st_mode & 0777, 0700u);
 
   const QString Line = QStringLiteral("/opt/ohm/ohmbridge -Log=Debug \"R1 = 4.7 kΩ.txt\"");
-  std::unique_ptr<TInstanceServer> Second;
-  EXPECT_EQ(Claim(Line, Second), icSent) << LastReason.toStdString();
-  EXPECT_FALSE(Second);
+  EXPECT_EQ(ClaimLater(Line), icSent) << LastReason.toStdString();
   // A frame of exactly the limit still counts as a command line.
   const int Fd = ConnectRaw(Channel.SocketFileName());
   SendRaw(Fd, InstanceFrame(QString(qsizetype(InstanceMessageLimit), QLatin1Char('a'))));
@@ -155,8 +151,7 @@ TEST_F(SingleInstance, GarbageIsIgnoredAndLogged) {
     EXPECT_TRUE(Log.Lines[0].contains(QLatin1String(Case.Logged))) << Log.Lines[0].toStdString();
   }
   // Nothing of it arrived, and the server still serves.
-  std::unique_ptr<TInstanceServer> Second;
-  EXPECT_EQ(Claim(QStringLiteral("ohmbridge -Exit"), Second), icSent);
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Exit")), icSent);
   ASSERT_TRUE(SpinUntil([&] { return !Received.isEmpty(); }));
   EXPECT_EQ(Received, QStringList{QStringLiteral("ohmbridge -Exit")});
 }
@@ -167,8 +162,7 @@ TEST_F(SingleInstance, SilentClientIsDroppedWhileOthersGetThrough) {
   Server->SetClientTimeout(1000);
   const int Silent = ConnectRaw(Channel.SocketFileName());
   SendRaw(Silent, Header(10).left(2));
-  std::unique_ptr<TInstanceServer> Second;
-  EXPECT_EQ(Claim(QStringLiteral("ohmbridge -Minimized"), Second), icSent);
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Minimized")), icSent);
   ASSERT_TRUE(SpinUntil([&] { return !Received.isEmpty(); }));
   EXPECT_EQ(Received, QStringList{QStringLiteral("ohmbridge -Minimized")});
   EXPECT_EQ(Server->ClientCount(), 1);  // the silent one, still waited for
@@ -178,6 +172,65 @@ TEST_F(SingleInstance, SilentClientIsDroppedWhileOthersGetThrough) {
   EXPECT_EQ(Server->ClientCount(), 0);
   ASSERT_EQ(Log.Lines.size(), 1);
   EXPECT_TRUE(Log.Lines[0].contains(QLatin1String("silent")));
+}
+
+// Connections that take every place and say nothing: a later start learns that its
+// command line did not arrive, and the log gets a few lines and a count, not one a connection.
+TEST_F(SingleInstance, ALaterStartKnowsWhenItsCommandLineWasNotTakenAndFloodsAreCounted) {
+  std::unique_ptr<TInstanceServer> Server;
+  ASSERT_EQ(Claim(QStringLiteral("ohmbridge"), Server), icFirst) << LastReason.toStdString();
+  Server->SetClientTimeout(1000);
+  std::vector<int> Idle;
+  for (int I = 0; I < 64; ++I) Idle.push_back(ConnectRaw(Channel.SocketFileName()));
+  ASSERT_TRUE(SpinUntil([&] { return Server->ClientCount() == 64; }));
+
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Exit")), icUnconfirmed);
+  EXPECT_TRUE(LastReason.contains(QLatin1String("refused"))) << LastReason.toStdString();
+  EXPECT_TRUE(Received.isEmpty());
+
+  ASSERT_TRUE(SpinUntil([&] { return Server->ClientCount() == 0; }));
+  for (int Fd : Idle) close(Fd);
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Minimized")), icSent) << "the places are free again";
+  Server.reset();  // writes the count of what was not logged line by line
+  EXPECT_LE(Log.Lines.size(), 11) << Log.Lines.join('\n').toStdString();
+  ASSERT_FALSE(Log.Lines.isEmpty());
+  EXPECT_TRUE(Log.Lines.last().contains(QLatin1String("55 more, the last because the sender went silent")))
+      << Log.Lines.last().toStdString();
+}
+
+// Without a runtime folder the place must be one no other user can make first: a
+// folder in the shared temporary folder made by somebody else once switched the
+// check off without a word.
+TEST_F(SingleInstance, WithoutARuntimeFolderTheChannelLivesInTheHome) {
+  const QByteArray SavedRuntime = qgetenv("XDG_RUNTIME_DIR"), SavedState = qgetenv("XDG_STATE_HOME"),
+                   SavedHome = qgetenv("HOME");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_STATE_HOME");
+  qputenv("HOME", QFile::encodeName(Dir.path()));
+  Channel = DefaultInstanceChannel(QStringLiteral("/opt/ohm/ohmbridge"), QStringLiteral("Ohmbridge"),
+                                   QStringLiteral("Torvek"));
+  qputenv("XDG_RUNTIME_DIR", SavedRuntime);
+  qputenv("XDG_STATE_HOME", SavedState);
+  qputenv("HOME", SavedHome);
+  if (SavedState.isEmpty()) qunsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(Channel.Folder, Dir.path() + QStringLiteral("/.local/state/Torvek/Ohmbridge/Instance/"));
+
+  // Another user can not make the folder first (it could in the shared temporary folder).
+  const QByteArray Parent = QFile::encodeName(Dir.path() + QStringLiteral("/.local"));
+  const int Taken = RunInChild(TChildUser::Unprivileged, [&] {
+    return mkdir(Parent.constData(), 0777) == 0 ? QStringLiteral("made the folder in another user's home")
+                                                : QString();
+  });
+  if (Taken != ChildSkipped) {
+    EXPECT_EQ(Taken, 0);
+  }
+  std::unique_ptr<TInstanceServer> Server;
+  ASSERT_EQ(Claim(QStringLiteral("ohmbridge"), Server), icFirst) << LastReason.toStdString();
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Minimized")), icSent) << LastReason.toStdString();
+  ASSERT_TRUE(SpinUntil([&] { return !Received.isEmpty(); }));
+  struct stat St;
+  ASSERT_EQ(lstat(QFile::encodeName(Channel.Folder.chopped(1)).constData(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0700u);
 }
 
 TEST_F(SingleInstance, RefusesAFolderThatIsNotPrivate) {
@@ -252,7 +305,7 @@ TEST_F(SingleInstance, AStartAfterTheFirstWasKilledBecomesTheFirst) {
   std::unique_ptr<QProcess> First(StartChild(Channel.Folder, 1000));
   ASSERT_EQ(ChildLine(*First), "first");
   std::unique_ptr<TInstanceServer> Server;
-  ASSERT_EQ(Claim(QStringLiteral("ohmbridge -Log=Debug"), Server), icSent) << LastReason.toStdString();
+  ASSERT_EQ(ClaimLater(QStringLiteral("ohmbridge -Log=Debug")), icSent) << LastReason.toStdString();
   EXPECT_EQ(ChildLine(*First), "ohmbridge -Log=Debug");
 
   kill(pid_t(First->processId()), SIGKILL);
@@ -261,8 +314,7 @@ TEST_F(SingleInstance, AStartAfterTheFirstWasKilledBecomesTheFirst) {
   EXPECT_TRUE(QFile::exists(Channel.SocketFileName()));  // left behind
 
   ASSERT_EQ(Claim(QStringLiteral("ohmbridge"), Server), icFirst) << LastReason.toStdString();
-  std::unique_ptr<TInstanceServer> Second;
-  EXPECT_EQ(Claim(QStringLiteral("ohmbridge -Minimized"), Second), icSent);
+  EXPECT_EQ(ClaimLater(QStringLiteral("ohmbridge -Minimized")), icSent);
   ASSERT_TRUE(SpinUntil([&] { return !Received.isEmpty(); }));
   EXPECT_EQ(Received, QStringList{QStringLiteral("ohmbridge -Minimized")});
 }
@@ -319,6 +371,7 @@ OHM_TEST_CHILD(SingleInstanceStart) {
     case icSent:
       return 1;
     case icFailed:
+    case icUnconfirmed:
       std::printf("failed: %s\n", Reason.toUtf8().constData());
       return 2;
     case icFirst:
