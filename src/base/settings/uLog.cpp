@@ -5,7 +5,14 @@
 #include "base/framework/uParams.h"
 #include "base/framework/uProjectInfo.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <ctime>
 
@@ -31,6 +38,11 @@ TDateTime LocalNow() {
   const time_t Seconds = Now.tv_sec;
   const long Offset = localtime_r(&Seconds, &Local) ? Local.tm_gmtoff : 0;
   return UnixEpochDays + (double(Now.tv_sec + Offset) + double(Now.tv_nsec) / 1e9) / 86400.0;
+}
+
+bool Exists(const QString& Name) {
+  struct stat St;
+  return lstat(QFile::encodeName(Name).constData(), &St) == 0;
 }
 
 QString FolderOf(const QString& FileName) {
@@ -83,16 +95,36 @@ bool TLog::OpenWithAlternatives() {
 }
 
 // The archive keeps the date of the file's last write, so it is closed without
-// touching that date; an archive of the same day already there is never replaced,
-// and the large file is then appended to again.
+// touching that date. A second archive of the same day gets a number ("_2026-12-15-2"),
+// and only the newest archives are kept. A file is archived when it is found over the
+// roll-over size at the start, and while it is written when it grows past twice that
+// size, so a log flooded with lines stays within (MaxLogArchives + 1) × 8 MiB. The renames ask nothing: the log may be
+// writing from any thread, and a log that could not be archived just goes on.
 void TLog::ArchiveLargeFile() {
+  TMainLogSuspension Suspension;
   FFile.Close(false);
   const QString Base = DelFileExt(FFileName);
-  const QString Archive = Base + QLatin1Char('_') +
-                          DateToText(FileTimeToDateTime(GetFileModified(FFileName)), ofIO) +
-                          FFileName.mid(Base.size());
-  if (!FileExistsEx(Archive)) RenameFileEx(FFileName, Archive);
-  FFile.Open(FFileName, fmAppend, FILE_FLAG_SEQUENTIAL_SCAN);
+  const QString Extension = FFileName.mid(Base.size());
+  const QString Dated = Base + QLatin1Char('_') + DateToText(FileTimeToDateTime(GetFileModified(FFileName)), ofIO);
+  QString Archive = Dated + Extension;
+  for (int32_t N = 2; Exists(Archive) && N <= 1000; ++N) Archive = Dated + QLatin1Char('-') + IntToText(N, ofIO) + Extension;
+  if (!Exists(Archive) && rename(QFile::encodeName(FFileName).constData(), QFile::encodeName(Archive).constData()) == 0)
+    DeleteOldArchives(Base + QLatin1Char('_'), Extension);
+  if (FFile.Open(FFileName, fmAppend, FILE_FLAG_SEQUENTIAL_SCAN) && FFile.FileSize() <= CharsetPrefix[fcUTF8].size())
+    FFile.Write(LogHeader);
+}
+
+// Archives are Prefix + a date + Extension beside the log; the oldest by their last
+// write go.
+void TLog::DeleteOldArchives(const QString& Prefix, const QString& Extension) {
+  const QString Folder = Prefix.left(Prefix.lastIndexOf(QLatin1Char('/')) + 1);
+  const QString NamePrefix = Prefix.mid(Folder.size());
+  QDir Dir(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+  QFileInfoList Archives;
+  for (const QFileInfo& Info : Dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time))
+    if (Info.fileName().startsWith(NamePrefix) && Info.fileName().endsWith(Extension)) Archives << Info;
+  for (qsizetype I = MaxLogArchives; I < Archives.size(); ++I)
+    unlink(QFile::encodeName(Archives[I].filePath()).constData());
 }
 
 // A thread that is writing the log (its file layer logging back) is turned away
@@ -142,7 +174,10 @@ void TLog::WriteData(const QString& Text) {
   TMainLogSuspension Suspension;
   const QByteArray Bytes = Text.toUtf8();
   const int64_t Start = FFile.FilePos();
-  if (FFile.BlockWrite(Bytes.constData(), uint32_t(Bytes.size())) && FFile.FilePos() == Start + Bytes.size()) return;
+  if (FFile.BlockWrite(Bytes.constData(), uint32_t(Bytes.size())) && FFile.FilePos() == Start + Bytes.size()) {
+    if (FFile.FilePos() > 2 * LogRollOverSize) ArchiveLargeFile();
+    return;
+  }
   // A torn line would break the one-line-per-event rule, so it is cut off again; and
   // the log falls silent, so that a full disk asks its question once, not per line.
   if (FFile.Seek(Start)) FFile.Truncate();
@@ -177,6 +212,7 @@ void TLog::FlushLocked() {
     FData.clear();
   }
   FFile.FlushFileBuffers();
+  if (FFile.FileSize() > 2 * LogRollOverSize) ArchiveLargeFile();
 }
 
 // --- Escapes ----------------------------------------------------------------------

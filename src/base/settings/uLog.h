@@ -25,7 +25,8 @@ class TLog : public TLogger {
  public:
   // Opens the file for appending or, failing that, the first of nine alternative
   // names that opens (X.log, X1.log, X12.log …); a file over 4 MiB is archived under
-  // its name + "_" + the date of its last write first. When no name opens, the log
+  // its name + "_" + the date of its last write first (and again whenever it grows over
+  // 8 MiB while it is written; the newest MaxLogArchives archives are kept). When no name opens, the log
   // stays silent: every line is dropped. Writes the header into a new file and the
   // "Started Version" line.
   TLog(const QString& FileName, TMessageLevel LogLevel, bool DirectWrite);
@@ -79,6 +80,7 @@ class TLog : public TLogger {
   bool OpenWithAlternatives();
   void AddLocked(TDateTime LogTime, const QString& Line, TMessageLevel MessageLevel);
   void ArchiveLargeFile();
+  static void DeleteOldArchives(const QString& Prefix, const QString& Extension);
   QString TimeStamp(TDateTime LogTime);
   void WriteData(const QString& Text);
   void FlushLocked();
@@ -97,6 +99,8 @@ class TLog : public TLogger {
 extern const QString LogHeader;
 // A file larger than this is archived when a log opens it (equal is not larger).
 constexpr int64_t LogRollOverSize = 4194304;
+// How many archives of a log are kept beside it.
+constexpr int32_t MaxLogArchives = 10;
 
 // Escapes so that a text stays on one line and never holds a raw tab: control
 // characters with a letter escape ("\t", "\n" …) and "\" as "\\". Other characters

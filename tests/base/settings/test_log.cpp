@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -236,14 +237,16 @@ TEST_F(LogTest, FileOverFourMebibytesIsArchivedUnderItsLastWriteDate) {
   } const Cases[] = {
       {"exactly 4194304 bytes", LogRollOverSize, false, false},
       {"one byte more", LogRollOverSize + 1, false, true},
-      {"archive of that day exists", LogRollOverSize + 1, true, false},
+      {"archive of that day exists", LogRollOverSize + 1, true, true},
   };
   const QDateTime LastWrite(QDate(2020, 5, 17), QTime(23, 30), Qt::LocalTime);
   const QString Name = Path(QStringLiteral("big.log"));
   const QString Archive = Path(QStringLiteral("big_2020-05-17.log"));
+  const QString SecondArchive = Path(QStringLiteral("big_2020-05-17-2.log"));
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     QFile::remove(Archive);
+    QFile::remove(SecondArchive);
     QByteArray Big = Mark + LogHeader.toUtf8();
     Big += QByteArray(C.Size - Big.size() - 2, 'x') + "\r\n";
     WriteRaw(Name, Big);
@@ -255,7 +258,11 @@ TEST_F(LogTest, FileOverFourMebibytesIsArchivedUnderItsLastWriteDate) {
 
     const QByteArray Now = ReadRaw(Name);
     if (C.Archived) {
-      EXPECT_EQ(ReadRaw(Archive), Big);
+      // An archive of the same day is kept, and the new one gets a number.
+      EXPECT_EQ(ReadRaw(C.ArchiveThere ? SecondArchive : Archive), Big);
+      if (C.ArchiveThere) {
+        EXPECT_EQ(ReadRaw(Archive), QByteArray("older archive"));
+      }
       EXPECT_TRUE(Now.startsWith(Mark + LogHeader.toUtf8()));
       EXPECT_EQ(EventsOf(Name).size(), 2u);
     } else {
@@ -265,6 +272,32 @@ TEST_F(LogTest, FileOverFourMebibytesIsArchivedUnderItsLastWriteDate) {
       EXPECT_EQ(ReadRaw(Archive), C.ArchiveThere ? QByteArray("older archive") : QByteArray("<missing>"));
     }
   }
+}
+
+// A flood of lines (connections refused by the hundred) must not fill the disk: the log
+// rolls over while it is written, and only the newest archives stay.
+TEST_F(LogTest, ALogGrowingWhileWrittenRollsOverAndKeepsTheNewestArchives) {
+  const QString Name = Path(QStringLiteral("flood.log"));
+  for (int32_t Day = 1; Day <= MaxLogArchives + 2; ++Day) {
+    const QString Old = Path(QStringLiteral("flood_2020-01-%1.log").arg(Day, 2, 10, QLatin1Char('0')));
+    WriteRaw(Old, "old");
+    const QDateTime Written(QDate(2020, 1, Day), QTime(12, 0), Qt::LocalTime);
+    const timespec Times[2] = {{Written.toSecsSinceEpoch(), 0}, {Written.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(Old).constData(), Times, 0), 0);
+  }
+  {
+    TLog Log(Name, mlInformation, true);
+    const QString Long(1 << 20, QLatin1Char('x'));
+    for (int I = 0; I < 9; ++I) Log.Add(Long, mlWarning);
+    EXPECT_LT(QFileInfo(Name).size(), 2 << 20) << "rolled over while written, not 9 MiB long";
+  }
+  QStringList Archives = QDir(Dir.path()).entryList({QStringLiteral("flood_*.log")}, QDir::Files);
+  EXPECT_EQ(Archives.size(), MaxLogArchives) << Archives.join(' ').toStdString();
+  EXPECT_FALSE(Archives.contains(QStringLiteral("flood_2020-01-01.log")));
+  EXPECT_FALSE(Archives.contains(QStringLiteral("flood_2020-01-02.log")));
+  EXPECT_FALSE(Archives.contains(QStringLiteral("flood_2020-01-03.log")));
+  EXPECT_TRUE(Archives.contains(QStringLiteral("flood_2020-01-12.log")));
+  EXPECT_TRUE(EventsOf(Name).size() > 0);
 }
 
 TEST_F(LogTest, NameThatCannotBeOpenedMovesToTheNextAlternative) {
