@@ -135,44 +135,64 @@ bool TDIniFile::LoadFromFile(const QString& FileName) {
   FRefusalLogged = false;
   LoadFromText(Text);
   FFileSaved = true;
+  if (FDamaged)
+    MainLogAdd(FFileName + QStringLiteral(", line ") + IntToText(FFirstBadLine, ofIO) + QStringLiteral(": ") +
+                   FFirstBadReason + QStringLiteral("; the file is kept as it is before it is saved again"),
+               mlWarning);
   return true;
 }
 
 // Lines end at CR LF, CR or LF; empty lines are skipped; "[" starts a section; any
 // other line is a key of the last section, split at its first "=" (no "=": the
 // whole line is the name). Lines before the first section are ignored. Nothing is
-// trimmed and there are no comments.
+// trimmed and there are no comments. Whatever the writer never writes (a NUL, a
+// character that stood for bytes that were no UTF-8, a line before the first section)
+// marks the text as damaged, so that the file is kept before it is written over.
 void TDIniFile::LoadFromText(const QString& Text) {
   for (int32_t I = 0; I < FSectionCount; ++I) FSections[size_t(I)] = TIniSection();
   FSectionCount = 0;
   FDamaged = false;
+  FFirstBadLine = 0;
+  FFirstBadReason.clear();
+  auto Bad = [this](int32_t Line, const char* Reason) {
+    if (FDamaged) return;
+    FDamaged = true;
+    FFirstBadLine = Line;
+    FFirstBadReason = QString::fromLatin1(Reason);
+  };
   const char16_t* P = reinterpret_cast<const char16_t*>(Text.constData());
   const qsizetype N = Text.size();
   qsizetype Start = 0;
-  while (Start < N) {
+  for (int32_t Line = 1; Start < N; ++Line) {
     qsizetype End = Start;
     qsizetype Equal = -1;
-    bool Nul = false;
+    bool Nul = false, Replaced = false;
     for (; End < N; ++End) {
       const char16_t C = P[End];
       if (C == u'\r' || C == u'\n') break;
       if (C == u'=' && Equal < 0) Equal = End;
       if (C == 0) Nul = true;
+      if (C == 0xFFFD) Replaced = true;
     }
     if (Nul) {
-      FDamaged = true;
-    } else if (End > Start && P[Start] == u'[') {
-      const qsizetype NameEnd = P[End - 1] == u']' && End - Start >= 2 ? End - 1 : End;
-      AppendSection(Text.mid(Start + 1, NameEnd - Start - 1));
-    } else if (End > Start && FSectionCount > 0) {
-      TIniSection& Section = FSections[size_t(FSectionCount - 1)];
-      GrowFor(Section.Keys, Section.KeyCount + 1);
-      TStringPair& Key = Section.Keys[size_t(Section.KeyCount++)];
-      if (Equal < 0) {
-        Key.Name = Text.mid(Start, End - Start);
-      } else {
-        Key.Name = Text.mid(Start, Equal - Start);
-        Key.Value = Text.mid(Equal + 1, End - Equal - 1);
+      Bad(Line, "a NUL character");
+    } else {
+      if (Replaced) Bad(Line, "bytes that are no UTF-8 text");
+      if (End > Start && P[Start] == u'[') {
+        const qsizetype NameEnd = P[End - 1] == u']' && End - Start >= 2 ? End - 1 : End;
+        AppendSection(Text.mid(Start + 1, NameEnd - Start - 1));
+      } else if (End > Start && FSectionCount > 0) {
+        TIniSection& Section = FSections[size_t(FSectionCount - 1)];
+        GrowFor(Section.Keys, Section.KeyCount + 1);
+        TStringPair& Key = Section.Keys[size_t(Section.KeyCount++)];
+        if (Equal < 0) {
+          Key.Name = Text.mid(Start, End - Start);
+        } else {
+          Key.Name = Text.mid(Start, Equal - Start);
+          Key.Value = Text.mid(Equal + 1, End - Equal - 1);
+        }
+      } else if (End > Start) {
+        Bad(Line, "a line before the first section");
       }
     }
     Start = End + (End + 1 < N && P[End] == u'\r' && P[End + 1] == u'\n' ? 2 : 1);
@@ -217,7 +237,8 @@ bool TDIniFile::KeepDamagedCopy() {
   QString Copy = Base;
   for (int32_t N = 1; PathExists(Copy); ++N) Copy = Base + QLatin1Char('-') + IntToText(N, ofIO);
   if (!CopyFileEx(FFileName, Copy, true)) return false;
-  ShowWarning(QStringLiteral("The file %1 was damaged.\nA copy of it is kept as %2."), {FFileName, Copy});
+  ShowWarning(QStringLiteral("The file %1 was damaged (line %2: %3).\nA copy of it is kept as %4."),
+              {FFileName, IntToText(FFirstBadLine, ofIO), FFirstBadReason, Copy});
   return true;
 }
 

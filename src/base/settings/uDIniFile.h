@@ -47,8 +47,10 @@ class TDIniFile : public TDFile {
   // again; only the first failure is reported) and is never overwritten by Save.
   // False when the file could not be read.
   bool LoadFromFile(const QString& FileName);
-  // Replaces the data by the sections of Text; never fails. Lines holding a NUL
-  // character are dropped and mark the data as coming from a damaged file.
+  // Replaces the data by the sections of Text; never fails. A line the reader can not
+  // take as it stands marks the data as coming from a damaged file: one holding a NUL
+  // character (dropped), one holding text that was no UTF-8 (U+FFFD, kept as read), a
+  // line before the first section (ignored). Saving then keeps a copy of the file first.
   void LoadFromText(const QString& Text);
   // The text Save writes (without the mark).
   QString SaveToText();
@@ -67,8 +69,11 @@ class TDIniFile : public TDFile {
   bool InMemory() const { return FInMemory; }
   // The file exists but could not be read the last time it was tried.
   bool LoadFailed() const { return FLoadFailed; }
-  // The parsed file held NUL characters: its lines with them were dropped.
+  // The parsed text held a line it could not take as it stands; the first such line
+  // (counted from 1) and what was wrong with it.
   bool Damaged() const { return FDamaged; }
+  int32_t FirstBadLine() const { return FFirstBadLine; }
+  QString FirstBadReason() const { return FFirstBadReason; }
   int32_t SectionCount();
 
   // --- Registration --------------------------------------------------------------------
@@ -195,6 +200,8 @@ class TDIniFile : public TDFile {
   std::vector<TRWEntry> FRWList;
   bool FLoadFailed = false;
   bool FDamaged = false;
+  int32_t FFirstBadLine = 0;
+  QString FFirstBadReason;
   bool FRefusalLogged = false;
 };
 

@@ -46,7 +46,7 @@ class TIniBadInput : public TIniTest {
 
 }  // namespace
 
-TEST_F(TIniBadInput, InvalidUtf8LoadsWhatItCan) {
+TEST_F(TIniBadInput, InvalidUtf8LoadsWhatItCanAndCountsAsDamaged) {
   const QString Name = Path("utf8.ini");
   WriteRaw(Name, "[S]\nA=\xFF\xC3 ok\nB=2\n[\xE2\x82]\nC=3\n");
   TDIniFile Ini(Name);
@@ -54,7 +54,8 @@ TEST_F(TIniBadInput, InvalidUtf8LoadsWhatItCan) {
   EXPECT_EQ(Ini.ReadString("S", "B", "-"), "2");
   EXPECT_TRUE(Ini.GetSectionName(1).startsWith(QChar(0xFFFD)));
   EXPECT_EQ(Ini.GetKeyValue(1, 0), "3");
-  EXPECT_FALSE(Ini.Damaged());
+  EXPECT_TRUE(Ini.Damaged());
+  EXPECT_EQ(Ini.FirstBadLine(), 2);
   EXPECT_FALSE(Ini.LoadFailed());
 }
 
@@ -170,6 +171,12 @@ TEST_F(TIniBadInput, DamagedFileIsKeptBesideBeforeItIsReplaced) {
       {"NUL lines among good ones", QByteArray("[S]\nA=1\n\0\0\0\0\n[T]\nB=x\0y\nC=2\n", 28), "[S]|A=1||[T]|C=2|", false},
       {"zero-filled after a crash", QByteArray(4096, '\0'), "", false},
       {"saved only at exit", QByteArray("[S]\nA=1\0\n", 9), "[S]|", true},
+      // Whatever the writer never writes is kept too: nothing of the user's file may
+      // disappear unseen.
+      {"bytes of another character set", QByteArray("[Main]\r\nU1=12\r\nName=Caf\xE9\r\n"),
+       "[Main]|U1=12|Name=Caf\uFFFD|", false},
+      {"invalid UTF-8 in a section name", QByteArray("[S]\nA=1\n[\xE2\x82]\nC=3\n"), "[S]|A=1||[\uFFFD\uFFFD]|C=3|", false},
+      {"a line before the first section", QByteArray("garbage\n[S]\nA=1\n"), "[S]|A=1|", false},
   };
   for (const TCase& Case : Cases) {
     const QString Name = Path("options.ini");
@@ -190,9 +197,34 @@ TEST_F(TIniBadInput, DamagedFileIsKeptBesideBeforeItIsReplaced) {
     EXPECT_FALSE(ReadRaw(Name).contains('\0')) << Case.Name;
     EXPECT_TRUE(ReadRaw(Name).endsWith("[New]\r\nK=v\r\n")) << Case.Name;
     ASSERT_EQ(Dialog.Shown.size(), 1u) << Case.Name;
-    EXPECT_EQ(Dialog.Shown[0].Params, (QStringList{Name, DamagedCopyName(Name)})) << Case.Name;
+    EXPECT_EQ(Dialog.Shown[0].Params.first(), Name) << Case.Name;
+    EXPECT_EQ(Dialog.Shown[0].Params.last(), DamagedCopyName(Name)) << Case.Name;
+    EXPECT_TRUE(Log.Logged(Name + QStringLiteral(", line "))) << Case.Name << Log.Lines.join('\n').toStdString();
+    Log.Clear();
     QFile::remove(DamagedCopyName(Name));
   }
+}
+
+TEST_F(TIniBadInput, BinaryGarbageWithoutNulIsKeptAndTheFirstBadLineLogged) {
+  QByteArray Garbage("[S]\r\nA=1\r\n");
+  uint32_t State = 12345;
+  for (int I = 0; I < 4096; ++I) {
+    State = State * 1103515245u + 12345u;
+    Garbage += char(1 + (State >> 16) % 255);  // any byte but NUL
+  }
+  const QString Name = Path("options.ini");
+  WriteRaw(Name, Garbage);
+  {
+    TDIniFile Ini(Name);
+    EXPECT_EQ(Ini.ReadString("S", "A", "-"), "1");  // the first access reads the file
+    EXPECT_TRUE(Ini.Damaged());
+    EXPECT_EQ(Ini.FirstBadLine(), 3);
+    Ini.WriteString("S", "B", "2");
+    EXPECT_TRUE(Ini.Save());
+  }
+  EXPECT_EQ(ReadRaw(DamagedCopyName(Name)), Garbage);
+  EXPECT_TRUE(Log.Logged(Name + QStringLiteral(", line 3: bytes that are no UTF-8 text")))
+      << Log.Lines.join('\n').toStdString();
 }
 
 TEST_F(TIniBadInput, SecondDamagedCopyOfADayGetsANumber) {
