@@ -268,6 +268,11 @@ class TDBitmap {
   static constexpr TColor IconFillColor = ColorRGB(131, 130, 129);
   // C with coverage Alpha (0..255) over Fill, both pixel values; fourth byte 0.
   static uint32_t BlendOver(uint32_t C, uint32_t Alpha, uint32_t Fill);
+  // Larger bitmaps are refused before any allocation: 1 GiB of pixels.
+  static constexpr int64_t MaxBytes = int64_t(1) << 30;
+  // Whether a picture of this size can be made at all (a positive size within the
+  // limits of SetSize and MaxBytes).
+  static bool SizeFits(int64_t Width, int64_t Height);
 
  private:
   // Decoders: each leaves a non-empty picture in the normal byte order or

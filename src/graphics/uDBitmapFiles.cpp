@@ -30,6 +30,7 @@ const QString TextNotBitmap = QStringLiteral("File is not bitmap.");
 const QString TextNotSupported = QStringLiteral("Picture format not supported.");
 const QString TextDamaged = QStringLiteral("Picture file is damaged.");
 const QString TextEmpty = QStringLiteral("Picture is empty.");
+const QString TextTooLarge = QStringLiteral("Picture is too large.");
 
 [[noreturn]] void Fail(const QString& Text) { throw EInOutError(Text); }
 
@@ -59,10 +60,16 @@ uint32_t TDBitmap::BlendOver(uint32_t C, uint32_t Alpha, uint32_t Fill) {
   return Result;
 }
 
+bool TDBitmap::SizeFits(int64_t Width, int64_t Height) {
+  // Beyond SetSize's own limits the clamp would give a smaller picture than asked for.
+  return Width > 0 && Height > 0 && Width <= (int64_t(1) << 29) && Height <= (int64_t(1) << 30) &&
+         Width * Height <= MaxBytes / 4;
+}
+
 void TDBitmap::NewPicture(int64_t NewWidth, int64_t NewHeight, TColor Fill) {
   if (NewWidth <= 0 || NewHeight <= 0) Fail(TextDamaged);
-  // Beyond SetSize's own limits the clamp would give a smaller picture than the file's.
-  if (NewWidth > (int64_t(1) << 29) || NewHeight > (int64_t(1) << 30)) Fail(TextDamaged);
+  // Said as the file's message: the user learns which picture and why.
+  if (!SizeFits(NewWidth, NewHeight)) Fail(TextTooLarge);
   SetSize(0, 0, clNone);
   SetSize(int32_t(NewWidth), int32_t(NewHeight), Fill);
   if (Empty()) Fail(QString());  // SetSize reported it

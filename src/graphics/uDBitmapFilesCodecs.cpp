@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include <gif_lib.h>
@@ -27,6 +28,7 @@ namespace {
 
 const QString TextTruncated = QStringLiteral("File is truncated.");
 const QString TextDamaged = QStringLiteral("Picture file is damaged.");
+const QString TextTooLarge = QStringLiteral("Picture is too large.");
 
 [[noreturn]] void Fail(const QString& Text) { throw EInOutError(Text); }
 
@@ -53,6 +55,7 @@ struct TPngRead {
   bool Truncated;
   bool Oversized;    // the picture claims more data than the file can hold
   bool SizeFailed;   // the bitmap could not be made (already reported)
+  bool TooLarge;     // the picture is larger than any bitmap may be
   bool HasKey;       // fully transparent pixels take KeyColor
   TColor KeyColor;
   bool AnyClear;     // some pixel was fully transparent
@@ -136,9 +139,13 @@ bool PngDecode(TPngRead& Job) {
   if (png_get_rowbytes(Png, Info) != size_t(Width) * 4) png_error(Png, "unexpected row format");
   const TColor Fill = Job.HasKey ? Job.KeyColor : TDBitmap::IconFillColor;
   TDBitmap& Bmp = *Job.Bmp;
+  if (!TDBitmap::SizeFits(Width, Height)) {
+    Job.TooLarge = true;
+    png_error(Png, "picture too large");
+  }
   Bmp.SetSize(0, 0, clNone);
-  Bmp.SetSize(int32_t(std::min<uint32_t>(Width, 1u << 29)), int32_t(std::min<uint32_t>(Height, 1u << 30)), clNone);
-  if (Bmp.Empty() || uint32_t(Bmp.Width()) != Width || uint32_t(Bmp.Height()) != Height) {
+  Bmp.SetSize(int32_t(Width), int32_t(Height), clNone);
+  if (Bmp.Empty()) {
     Job.SizeFailed = true;
     png_error(Png, "no bitmap");
   }
@@ -220,6 +227,9 @@ bool PngEncode(const TDBitmap& Bmp, TPngWrite& Job) {
 constexpr long JpegMemoryLimit = 512L << 20;
 // A file with more scans than this is a trap, not a picture.
 constexpr int JpegMaxScans = 1000;
+// The most pixels a byte of a JPEG file can stand for: a progressive file needs at least
+// one bit per 8 × 8 block in its first scan (512 pixels a byte); twice that leaves room.
+constexpr int64_t JpegPixelsPerByte = 1024;
 
 struct TJpegError {
   jpeg_error_mgr Manager;
@@ -267,6 +277,8 @@ struct TJpegRead {
   jpeg_progress_mgr Progress;
   TJpegError Err;
   bool SizeFailed;
+  bool Oversized;  // the picture claims more pixels than the file can describe
+  bool TooLarge;   // the picture is larger than any bitmap may be
 };
 
 // Adobe writes CMYK inverted: each channel times K gives the colour.
@@ -292,6 +304,18 @@ bool JpegDecode(TJpegRead& Job) {
   Info->progress = &Job.Progress;
   jpeg_mem_src(Info, Job.Data, static_cast<unsigned long>(Job.Size));
   jpeg_read_header(Info, TRUE);
+  // Even a uniform picture costs about a bit per 8 × 8 block, so a file claiming far more
+  // pixels than its bytes can describe is refused before libjpeg allocates for them.
+  if (!ClaimFits(int64_t(Info->image_width) * Info->image_height, int64_t(Job.Size), JpegPixelsPerByte)) {
+    Job.Oversized = true;
+    jpeg_destroy_decompress(Info);
+    return false;
+  }
+  if (!TDBitmap::SizeFits(Info->image_width, Info->image_height)) {
+    Job.TooLarge = true;
+    jpeg_destroy_decompress(Info);
+    return false;
+  }
   const bool Cmyk = Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
   Info->out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   Info->dct_method = JDCT_ISLOW;
@@ -299,7 +323,7 @@ bool JpegDecode(TJpegRead& Job) {
   TDBitmap& Bmp = *Job.Bmp;
   const uint32_t Width = Info->output_width, Height = Info->output_height;
   Bmp.SetSize(0, 0, clNone);
-  Bmp.SetSize(int32_t(std::min<uint32_t>(Width, 1u << 29)), int32_t(std::min<uint32_t>(Height, 1u << 30)), clNone);
+  Bmp.SetSize(int32_t(Width), int32_t(Height), clNone);
   if (Bmp.Empty() || uint32_t(Bmp.Width()) != Width || uint32_t(Bmp.Height()) != Height) {
     Job.SizeFailed = true;
     jpeg_destroy_decompress(Info);
@@ -399,6 +423,42 @@ int TiffErrorHandler(TIFF*, void* User, const char* Module, const char* Format, 
 }
 int TiffWarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// How many bytes of the file the strips or tiles really hold: ranges that several of
+// them share, or that lie beyond the end, count once or not at all.
+int64_t TiffDistinctDataBytes(TIFF* Tiff, uint64_t FileSize) {
+  const uint32_t Count = TIFFIsTiled(Tiff) ? TIFFNumberOfTiles(Tiff) : TIFFNumberOfStrips(Tiff);
+  std::vector<std::pair<uint64_t, uint64_t>> Ranges;
+  Ranges.reserve(std::min<uint32_t>(Count, 1u << 20));
+  for (uint32_t I = 0; I < Count; ++I) {
+    int Error = 0;
+    const uint64_t Offset = TIFFGetStrileOffsetWithErr(Tiff, I, &Error);
+    const uint64_t Bytes = TIFFGetStrileByteCountWithErr(Tiff, I, &Error);
+    if (Error != 0 || Offset >= FileSize) continue;
+    Ranges.emplace_back(Offset, Offset + std::min(Bytes, FileSize - Offset));
+  }
+  std::sort(Ranges.begin(), Ranges.end());
+  int64_t Total = 0;
+  uint64_t CoveredTo = 0;
+  for (const auto& [From, To] : Ranges) {
+    const uint64_t Start = std::max(From, CoveredTo);
+    if (To > Start) Total += int64_t(To - Start);
+    CoveredTo = std::max(CoveredTo, To);
+  }
+  return Total;
+}
+
+// The raw picture (width × height × the bits of a pixel) can not be more than the
+// strongest of TIFF's compressions (LZW, about 2730 times) makes of the data bytes: a
+// file whose strips all point at the same few bytes claims far more than it holds.
+bool TiffDataFits(TIFF* Tiff, uint32_t Width, uint32_t Height, uint64_t FileSize) {
+  uint16_t Samples = 1, Bits = 1;
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_SAMPLESPERPIXEL, &Samples);
+  TIFFGetFieldDefaulted(Tiff, TIFFTAG_BITSPERSAMPLE, &Bits);
+  // The size fits a bitmap already, so no product here leaves 64 bits.
+  const int64_t RawBytes = (int64_t(Width) * std::min<int64_t>(Samples, 64) * std::min<int64_t>(Bits, 64) + 7) / 8 * Height;
+  return ClaimFits(RawBytes, TiffDistinctDataBytes(Tiff, FileSize), 2731);
+}
+
 // ---- GIF ------------------------------------------------------------------------------
 
 struct TGifMemory {
@@ -438,6 +498,7 @@ void TDBitmap::ReadPNG(const QByteArray& Bytes, bool Icon) {
   Job.Icon = Icon;
   if (!PngDecode(Job)) {
     if (Job.SizeFailed) Fail(QString());
+    if (Job.TooLarge) Fail(TextTooLarge);
     FailWithDetail(Job.Error, Job.Truncated || Job.Oversized);
   }
   if (Icon) {
@@ -465,6 +526,8 @@ void TDBitmap::ReadJPEG(const QByteArray& Bytes) {
   Job->Bmp = this;
   if (!JpegDecode(*Job)) {
     if (Job->SizeFailed) Fail(QString());
+    if (Job->TooLarge) Fail(TextTooLarge);
+    if (Job->Oversized) Fail(TextTruncated);
     FailWithDetail(Job->Err.Error, Job->Err.Truncated);
   }
 }
@@ -499,6 +562,8 @@ void TDBitmap::ReadTIFF(const QByteArray& Bytes) {
   TIFFGetField(Tiff, TIFFTAG_IMAGELENGTH, &Height);
   char Why[1024] = "";
   if (!TIFFRGBAImageOK(Tiff, Why)) FailWithDetail(Why, false);
+  if (!TDBitmap::SizeFits(Width, Height)) Fail(TextTooLarge);
+  if (!TiffDataFits(Tiff, Width, Height, Memory.Size)) Fail(TextDamaged);
   NewPicture(Width, Height, clNone);
   // The raster is R, G, B, A from the low byte up; our pixels want B in the low byte.
   if (!TIFFReadRGBAImageOriented(Tiff, Width, Height, &FData->L, ORIENTATION_TOPLEFT, 1))

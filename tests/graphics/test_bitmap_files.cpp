@@ -8,6 +8,7 @@
 #include "support/RecordingLog.h"
 #include "support/ScriptedDialog.h"
 #include "support/GuiTestSupport.h"
+#include "support/HostilePictures.h"
 #include "BitmapTestSupport.h"
 
 #include <QBuffer>
@@ -624,7 +625,11 @@ std::vector<THostile> HostileFiles() {
       {"gif without picture", "gif", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B", 14), "Picture file is damaged."},
       {"tiff cut off", "tif", Tiff.left(Tiff.size() - 5), nullptr},
       {"tiff rows missing", "tif", TiffFile(2, 3, {Red, Green, Blue, Odd}), nullptr},
-      {"tiff 100000 x 100000", "tiff", WithU32(WithU32(Tiff, 18, 100000), 30, 100000), nullptr},
+      {"tiff 100000 x 100000", "tiff", WithU32(WithU32(Tiff, 18, 100000), 30, 100000), "Picture is too large."},
+      // 1 GiB of pixels from 8 KB: every strip points at the same 64 bytes.
+      {"tiff of shared strips", "tif", hostile::TiffOfSharedStrips(16384, 16384, 16), "Picture file is damaged."},
+      // libjpeg would allocate 1 GB for this picture of a few hundred bytes.
+      {"jpeg claiming 16384 x 16384", "jpg", hostile::JpegClaiming(16384, 16384), "File is truncated."},
       {"tiff not a tiff", "tif", "II*\0garbage", "Picture file is damaged."},
       {"unknown extension", "xyz", Bmp24, "Picture format not supported."},
   };
