@@ -90,10 +90,11 @@ bool ReceiveAck(int Fd, QString& Reason) {
   do N = recv(Fd, &Answer, 1, 0);
   while (N < 0 && errno == EINTR);
   if (N == 1 && Answer == InstanceAck) return true;
+  // A connection closed before the frame was read shows as a reset.
   if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
     Reason = QStringLiteral("the running instance did not answer within ") +
              Int64ToText(InstanceAckTimeout / 1000, ofIO) + QStringLiteral(" seconds");
-  else if (N < 0)
+  else if (N < 0 && errno != ECONNRESET)
     Reason = SystemError(errno);
   else
     Reason = QStringLiteral("the running instance refused the command line");
