@@ -102,6 +102,12 @@ TDIniFile::TDIniFile(const QString& FileName) {
 TDIniFile::~TDIniFile() {
   if (FFileSaved) return;
   try {
+    // The last chance to keep this run's changes: asked once more, unless the file is
+    // read-only, which the user has been told already.
+    if (FReadOnlyTold) {
+      SaveGivenUp();
+      return;
+    }
     Save();
   } catch (const std::exception& E) {
     ReportException(E, QStringLiteral("TDIniFile"));
@@ -262,7 +268,20 @@ bool TDIniFile::SaveToFile(const QString& FileName) {
   }
   FDamaged = false;
   FFileSaved = WriteStringToFile(FFileName, SaveToText(), false, fcUTF8);
+  if (!FFileSaved && !OtherFile) SaveGivenUp();
   return FFileSaved;
+}
+
+// The file layer asked Retry or Ignore and the user gave up: the old file stays as it
+// was. The log says what is lost (the sections, not their values, which may be private).
+void TDIniFile::SaveGivenUp() {
+  FSaveIgnored = true;
+  FReadOnlyTold = PathExists(FFileName) && access(QFile::encodeName(FFileName).constData(), W_OK) != 0;
+  QStringList Sections;
+  for (int32_t I = 0; I < FSectionCount; ++I) Sections << FSections[size_t(I)].Name;
+  MainLogAdd(QStringLiteral("Not saved: ") + FFileName + QStringLiteral(" keeps its old content; the settings of ") +
+                 Sections.join(QStringLiteral(", ")) + QStringLiteral(" made in this run are lost"),
+             mlError);
 }
 
 void TDIniFile::FreeData() {
@@ -285,7 +304,8 @@ void TDIniFile::RWData(bool Save) {
     const TRWOptions Proc = FRWList[I].Proc;
     Proc(Save);
   }
-  if (Save) this->Save();
+  // The timer's saves do not ask again about a save the user already gave up.
+  if (Save && !FSaveIgnored && !FReadOnlyTold) this->Save();
 }
 
 int32_t TDIniFile::SectionCount() {

@@ -56,8 +56,11 @@ class TDIniFile : public TDFile {
   QString SaveToText();
   // Parses the current file first when that has not happened, so that settings of
   // modules not yet asked survive. Leaves an unreadable file alone; keeps a copy of a
-  // damaged one beside it (name + ".damaged-" + date) before replacing it. The result
-  // is FileSaved.
+  // damaged one beside it (name + ".damaged-" + date) before replacing it. A write
+  // that fails asks the file layer's Retry/Ignore question; once the user gives a save
+  // up, the file keeps its old content, the log names what is lost, and the timer's
+  // saves (RWData) do not ask again in this run (the destructor asks once more, except
+  // for a read-only file). The result is FileSaved.
   bool SaveToFile(const QString& FileName);
   bool Save() { return SaveToFile(QString()); }
   void FreeData();
@@ -189,6 +192,7 @@ class TDIniFile : public TDFile {
   }
   bool ReadFileText(QString& Text);
   bool KeepDamagedCopy();
+  void SaveGivenUp();
   void Modified() { FFileSaved = false; }
   int32_t AppendSection(const QString& Section);
   void RemoveSectionAt(int32_t SectionIndex);
@@ -200,6 +204,8 @@ class TDIniFile : public TDFile {
   std::vector<TRWEntry> FRWList;
   bool FLoadFailed = false;
   bool FDamaged = false;
+  bool FSaveIgnored = false;   // a save failed and the user gave it up
+  bool FReadOnlyTold = false;  // that file is read-only: never asked about again
   int32_t FFirstBadLine = 0;
   QString FFirstBadReason;
   bool FRefusalLogged = false;

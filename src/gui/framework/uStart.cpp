@@ -213,12 +213,13 @@ void FinalizeApplication() {
   delete MainFormOfRun.data();
   MainFormOfRun = nullptr;
   SetMainForm(nullptr);
-  UninstallMessageDialog();
   OnMinimizeMainForm = nullptr;
   OnTerminateApplication = nullptr;
   FreeDictionary();
+  // Saving may still have to ask (a full disk, a read-only folder): the dialog goes last.
   delete MainIni;
   MainIni = nullptr;
+  UninstallMessageDialog();
   FinalizeMainLog();
   FreeWatchedFiles();
   InstanceServer.reset();

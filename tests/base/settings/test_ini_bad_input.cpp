@@ -5,6 +5,8 @@
 #include "base/files/uFile.h"
 #include "IniTestSupport.h"
 #include "support/ChildProcess.h"
+#include "support/RecordingLog.h"
+#include "support/ScriptedDialog.h"
 
 #include <QDate>
 #include <QDir>
@@ -258,6 +260,75 @@ TEST_F(TIniBadInput, FailedWriteKeepsTheDataAndTheOldFile) {
   EXPECT_EQ(Result, 0);
   EXPECT_EQ(ReadRaw(Name), Mark + "\r\n[S]\r\nK=small\r\n");
   EXPECT_EQ(DeleteStaleWorkingFiles(Dir.path()), 0);
+}
+
+// A save that can not be written asks the file layer's question naming the file and the
+// reason; given up, the old file stays, the log says what is lost, the timer's saves ask
+// no more, and closing asks once more. Each way runs in a child, some as another user
+// (root writes anywhere).
+TEST_F(TIniBadInput, AFailedSaveAsksKeepsTheOldFileAndLogsWhatIsLost) {
+  struct TCase {
+    const char* Name;
+    TChildUser User;
+    QString Folder;         // holds the options file
+    bool FolderIsAFile;     // a plain file stands where the folder belongs
+    bool ReadOnlyFolder;
+    uint64_t SizeLimit;     // 0: none
+    const char* Reason;     // part of the question's text
+  };
+  const TCase Cases[] = {
+      {"a full disk", TChildUser::Same, Path("full"), false, false, 64 * 1024, "File too large"},
+      {"the folder replaced by a plain file", TChildUser::Same, Path("plain"), true, false, 0, "Not a directory"},
+      {"a read-only folder", TChildUser::Unprivileged, Path("locked"), false, true, 0, "Permission denied"},
+  };
+  ASSERT_EQ(chmod(Native(Dir.path()).constData(), 0755), 0);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const QString Name = Case.Folder + "/options.ini";
+    if (Case.FolderIsAFile) {
+      WriteRaw(Case.Folder, "a file, not a folder");
+    } else {
+      ASSERT_TRUE(QDir().mkpath(Case.Folder));
+      WriteRaw(Name, "[S]\r\nK=old\r\n");
+      if (geteuid() == 0 && Case.User == TChildUser::Unprivileged) {
+        ASSERT_EQ(chown(Native(Case.Folder).constData(), UnprivilegedId, UnprivilegedId), 0);
+        ASSERT_EQ(chown(Native(Name).constData(), UnprivilegedId, UnprivilegedId), 0);
+      }
+      if (Case.ReadOnlyFolder) {
+        ASSERT_EQ(chmod(Native(Case.Folder).constData(), 0555), 0);
+      }
+    }
+    const int Result = RunInChild(Case.User, [&]() -> QString {
+      if (Case.SizeLimit && !LimitFileSize(Case.SizeLimit)) return "setrlimit";
+      TRecordingLog ChildLog;
+      TScriptedDialog ChildDialog;
+      ChildDialog.Answer = AnswerAlways(1);  // Ignore
+      MainLog = &ChildLog;
+      MessageDialogHook = &ChildDialog;
+      {
+        TDIniFile Ini(Name);
+        Ini.WriteString("S", "K", QString(100 * 1024, QLatin1Char('n')));
+        if (Ini.Save()) return "the save succeeded";
+        if (ChildDialog.Shown.size() != 1) return "asked " + QString::number(ChildDialog.Shown.size()) + " times";
+        const TShownMessage& Question = ChildDialog.Shown[0];
+        if (!Question.Retry || !Question.Filled().contains(Case.Folder) || !Question.Filled().contains(Case.Reason))
+          return "the question was: " + Question.Filled();
+        if (!ChildLog.Logged("Not saved: " + Name)) return "not logged: " + ChildLog.Lines.join(" | ");
+        Ini.RWData(true);  // the timer's save
+        if (ChildDialog.Shown.size() != 1) return "the timer's save asked again";
+      }
+      if (ChildDialog.Shown.size() != 2) return "closing did not ask once more";
+      MainLog = nullptr;
+      MessageDialogHook = nullptr;
+      return {};
+    });
+    if (Result == ChildSkipped) continue;
+    EXPECT_EQ(Result, 0);
+    if (!Case.FolderIsAFile) {
+      EXPECT_EQ(ReadRaw(Name), QByteArray("[S]\r\nK=old\r\n"));
+    }
+    EXPECT_EQ(Entries(Case.FolderIsAFile ? Dir.path() : Case.Folder).filter(WorkingFileSuffix).size(), 0);
+  }
 }
 
 namespace {

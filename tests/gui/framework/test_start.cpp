@@ -310,4 +310,30 @@ TEST_F(StartRun, AFailedInstanceCheckIsToldOnStandardErrorInTheLogAndTheDialog) 
   EXPECT_TRUE(Log.contains(QLatin1String("The check for another running instance failed"))) << Log.toStdString();
 }
 
+// The options are saved at the very end, when nothing but the dialog is left to tell
+// that the file can not be written: the question must come, and given up, the old
+// file stays and the log says what is lost.
+TEST_F(StartRun, ClosingWithAnOptionsFileThatCanNotBeWrittenAsksAndLogsWhatIsLost) {
+  InitializeApplication(false);
+  ASSERT_NE(MainIni, nullptr);
+  ASSERT_TRUE(MainIni->Save());  // the file as an earlier run left it
+  MainIni->WriteString(QStringLiteral("Test"), QStringLiteral("Changed"), QStringLiteral("yes"));
+  const QString Folder = MainIniFileName.left(MainIniFileName.lastIndexOf(QLatin1Char('/')));
+  ASSERT_EQ(rename(QFile::encodeName(Folder).constData(), QFile::encodeName(Folder + ".moved").constData()), 0);
+  QFile Plain(Folder);
+  ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+  Plain.close();
+
+  TUser User({ExpectShownContaining(QStringLiteral("Not a directory")), Answer(1)});  // Ignore
+  FinalizeApplication();
+  EXPECT_TRUE(User.Finished()) << "no question, or it stayed open";
+  QString Log;
+  const QString MovedLog = Folder + ".moved" + MainLogFileName.mid(Folder.size());
+  ASSERT_TRUE(ReadStringFromFile(MovedLog, Log));
+  EXPECT_TRUE(Log.contains(QLatin1String("Not saved: ") + MainIniFileName)) << Log.toStdString();
+  QString Kept;
+  ASSERT_TRUE(ReadStringFromFile(Folder + ".moved" + MainIniFileName.mid(Folder.size()), Kept));
+  EXPECT_FALSE(Kept.contains(QLatin1String("Changed=yes")));
+}
+
 }  // namespace
