@@ -8,10 +8,11 @@
 // structs, so every effect gets a loop of its own with the operation inlined.
 // Two channels are worked on at once where that is exact: red and blue sit in
 // 16-bit lanes of 0x00FF00FF, so sums up to 16 × 255 never touch the other lane.
-// The common effects also have ApplyV, the same formula on four pixels in an
-// SSE2 register (the x86-64 baseline), and TWide<Op>::Apply on eight pixels in
-// an AVX2 register, used when the processor has it; the row loops take the
-// widest form there is and finish each row with Apply.
+// The common effects also have ApplyV, the same formula on a vector register:
+// four pixels in SSE2 (the x86-64 baseline), eight in AVX2 where the processor
+// has it. ApplyV and the row loops are written once, as templates over the
+// register type, on a few helpers that hold the instruction set; the row loops
+// take the widest register there is and finish each row with Apply.
 #include "graphics/uDBitmap.h"
 
 #include "base/core/uExceptions.h"
@@ -45,16 +46,118 @@ constexpr uint32_t MaskA = 0xFF000000;
 // Larger bitmaps are refused before any allocation: 1 GiB of pixels.
 constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
 
-// ---- Effect operations -------------------------------------------------------
+// ---- Registers -------------------------------------------------------------------
+//
+// Each helper stands for one instruction, once on __m128i (SSE2, four pixels) and
+// once on __m256i (AVX2, eight pixels); the formulas and row loops use nothing
+// else. GCC compiles a function for the target of the place that defines it, so
+// the templates over the register type are baseline code even for __m256i. They
+// are always inlined (OHM_VECTOR_INLINE): their 256-bit forms then only ever
+// exist inside the AVX2 functions that call them, at every optimisation level,
+// and a standalone baseline copy, which would pass 256-bit registers in another
+// way (GCC's -Wpsabi warning), is never made. They take registers by reference,
+// as GCC remarks on a 256-bit argument of baseline code even then.
 
 #if OHM_PIXEL_SSE2
-using TQuad = __m128i;  // four pixels
-inline TQuad Splat(uint32_t V) { return _mm_set1_epi32(static_cast<int32_t>(V)); }
+#define OHM_VECTOR_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+V Splat(uint32_t X);  // X in every 32-bit lane
+template <class V>
+V Splat16(uint16_t X);  // X in every 16-bit lane
+template <class V>
+V Load(const uint32_t* P);
+
+// How the row loops use a register of Bytes bytes: Lanes pixels in each, Unroll
+// registers a round, and Blocks: whether keyed rows go first in blocks of four
+// registers. Keyed by size, as a register type's attributes do not survive as a
+// template argument.
+template <size_t Bytes>
+struct TWidth;
+template <class V>
+using TWidthOf = TWidth<sizeof(V)>;
+
+// The byte operations are unsigned and saturating where named so; unpacking
+// interleaves the bytes of A and B from the low or high half of each 128-bit
+// lane, and Pack16 narrows 16-bit lanes to bytes with unsigned saturation.
+template <>
+inline __m128i Splat<__m128i>(uint32_t X) { return _mm_set1_epi32(static_cast<int32_t>(X)); }
+template <>
+inline __m128i Splat16<__m128i>(uint16_t X) { return _mm_set1_epi16(static_cast<int16_t>(X)); }
+template <>
+inline __m128i Load<__m128i>(const uint32_t* P) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
+inline void Store(uint32_t* P, __m128i A) { _mm_storeu_si128(reinterpret_cast<__m128i*>(P), A); }
+inline __m128i AndV(__m128i A, __m128i B) { return _mm_and_si128(A, B); }
+inline __m128i OrV(__m128i A, __m128i B) { return _mm_or_si128(A, B); }
+inline __m128i XorV(__m128i A, __m128i B) { return _mm_xor_si128(A, B); }
+inline __m128i AddSat8(__m128i A, __m128i B) { return _mm_adds_epu8(A, B); }
+inline __m128i SubSat8(__m128i A, __m128i B) { return _mm_subs_epu8(A, B); }
+inline __m128i Sub8(__m128i A, __m128i B) { return _mm_sub_epi8(A, B); }
+inline __m128i Avg8(__m128i A, __m128i B) { return _mm_avg_epu8(A, B); }
+inline __m128i UnpackLo8(__m128i A, __m128i B) { return _mm_unpacklo_epi8(A, B); }
+inline __m128i UnpackHi8(__m128i A, __m128i B) { return _mm_unpackhi_epi8(A, B); }
+inline __m128i Pack16(__m128i A, __m128i B) { return _mm_packus_epi16(A, B); }
+inline __m128i Mul16(__m128i A, __m128i B) { return _mm_mullo_epi16(A, B); }
+inline __m128i Add16(__m128i A, __m128i B) { return _mm_add_epi16(A, B); }
+template <int N>
+inline __m128i Shr16(__m128i A) { return _mm_srli_epi16(A, N); }
+inline __m128i CmpEq32(__m128i A, __m128i B) { return _mm_cmpeq_epi32(A, B); }
+// A in the lanes where Mask is all ones, else B; SSE2 has no blend instruction.
+inline __m128i Select(__m128i Mask, __m128i A, __m128i B) { return OrV(AndV(Mask, A), _mm_andnot_si128(Mask, B)); }
+// SSE2 rows run the plain loop: the blocks and the unrolling are tuned for AVX2.
+template <>
+struct TWidth<16> {
+  static constexpr int32_t Lanes = 4, Unroll = 1;
+  static constexpr bool Blocks = false;
+};
+
+#if OHM_PIXEL_AVX2
+// Everything up to pop_options is compiled for AVX2 and only called when the
+// processor reports it.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template <>
+inline __m256i Splat<__m256i>(uint32_t X) { return _mm256_set1_epi32(static_cast<int32_t>(X)); }
+template <>
+inline __m256i Splat16<__m256i>(uint16_t X) { return _mm256_set1_epi16(static_cast<int16_t>(X)); }
+template <>
+inline __m256i Load<__m256i>(const uint32_t* P) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P)); }
+inline void Store(uint32_t* P, __m256i A) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(P), A); }
+inline __m256i AndV(__m256i A, __m256i B) { return _mm256_and_si256(A, B); }
+inline __m256i OrV(__m256i A, __m256i B) { return _mm256_or_si256(A, B); }
+inline __m256i XorV(__m256i A, __m256i B) { return _mm256_xor_si256(A, B); }
+inline __m256i AddSat8(__m256i A, __m256i B) { return _mm256_adds_epu8(A, B); }
+inline __m256i SubSat8(__m256i A, __m256i B) { return _mm256_subs_epu8(A, B); }
+inline __m256i Sub8(__m256i A, __m256i B) { return _mm256_sub_epi8(A, B); }
+inline __m256i Avg8(__m256i A, __m256i B) { return _mm256_avg_epu8(A, B); }
+inline __m256i UnpackLo8(__m256i A, __m256i B) { return _mm256_unpacklo_epi8(A, B); }
+inline __m256i UnpackHi8(__m256i A, __m256i B) { return _mm256_unpackhi_epi8(A, B); }
+inline __m256i Pack16(__m256i A, __m256i B) { return _mm256_packus_epi16(A, B); }
+inline __m256i Mul16(__m256i A, __m256i B) { return _mm256_mullo_epi16(A, B); }
+inline __m256i Add16(__m256i A, __m256i B) { return _mm256_add_epi16(A, B); }
+template <int N>
+inline __m256i Shr16(__m256i A) { return _mm256_srli_epi16(A, N); }
+inline __m256i CmpEq32(__m256i A, __m256i B) { return _mm256_cmpeq_epi32(A, B); }
+inline __m256i Select(__m256i Mask, __m256i A, __m256i B) { return _mm256_blendv_epi8(B, A, Mask); }
+inline bool AllZero(__m256i A) { return _mm256_testz_si256(A, A) != 0; }
+template <>
+struct TWidth<32> {
+  static constexpr int32_t Lanes = 8, Unroll = 2;
+  static constexpr bool Blocks = true;
+};
+#pragma GCC pop_options
+// The 256-bit forms of the templates below are only ever inlined into AVX2 code.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // R's colour bytes with D's fourth byte.
-inline TQuad KeepFourth(TQuad D, TQuad R) {
-  return _mm_or_si128(_mm_and_si128(R, Splat(MaskColor)), _mm_and_si128(D, Splat(MaskA)));
+template <class V>
+OHM_VECTOR_INLINE V KeepFourth(const V& D, const V& R) {
+  return OrV(AndV(R, Splat<V>(MaskColor)), AndV(D, Splat<V>(MaskA)));
 }
 #endif
+
+// ---- Effect operations -------------------------------------------------------
 
 // (K × S + (16 − K) × D + Bias) / 16; Bias 0 truncates (fills and copies),
 // 8 rounds halves up (per-pixel routines).
@@ -66,16 +169,18 @@ struct OpBlend {
     return RB | G | (D & MaskA);
   }
 #if OHM_PIXEL_SSE2
-  // Each byte widened to 16 bits, where K × S + (16 − K) × D ≤ 4080 fits.
-  static TQuad ApplyV(TQuad D, TQuad S) {
-    const TQuad Zero = _mm_setzero_si128(), KS = _mm_set1_epi16(K), KD = _mm_set1_epi16(16 - K);
-    const TQuad B = _mm_set1_epi16(Bias);
-    auto Half = [&](TQuad D16, TQuad S16) {
-      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(S16, KS), _mm_mullo_epi16(D16, KD)), B), 4);
-    };
-    const TQuad Lo = Half(_mm_unpacklo_epi8(D, Zero), _mm_unpacklo_epi8(S, Zero));
-    const TQuad Hi = Half(_mm_unpackhi_epi8(D, Zero), _mm_unpackhi_epi8(S, Zero));
-    return KeepFourth(D, _mm_packus_epi16(Lo, Hi));
+  // Each byte widened to 16 bits, where K × S + (16 − K) × D ≤ 4080 fits;
+  // unpacking and packing both stay within 128-bit lanes, so pixel order survives.
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V& D, const V& S) {
+    const V Zero = Splat<V>(0);
+    return KeepFourth(D, Pack16(Mix16(UnpackLo8(D, Zero), UnpackLo8(S, Zero)),
+                                Mix16(UnpackHi8(D, Zero), UnpackHi8(S, Zero))));
+  }
+  // The formula on 16-bit lanes.
+  template <class V>
+  OHM_VECTOR_INLINE static V Mix16(const V& D16, const V& S16) {
+    return Shr16<4>(Add16(Add16(Mul16(S16, Splat16<V>(K)), Mul16(D16, Splat16<V>(16 - K))), Splat16<V>(Bias)));
   }
 #endif
 };
@@ -89,9 +194,9 @@ struct OpBlend<8, 0> {
   }
 #if OHM_PIXEL_SSE2
   // pavgb rounds up; taking back the low bit where S and D differ in it truncates.
-  static TQuad ApplyV(TQuad D, TQuad S) {
-    const TQuad Up = _mm_avg_epu8(S, D);
-    return KeepFourth(D, _mm_sub_epi8(Up, _mm_and_si128(_mm_xor_si128(S, D), Splat(0x00010101u))));
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V& D, const V& S) {
+    return KeepFourth(D, Sub8(Avg8(S, D), AndV(XorV(S, D), Splat<V>(0x00010101u))));
   }
 #endif
 };
@@ -105,7 +210,8 @@ using OpBlendRound = OpBlend<K, K == 8 ? 0 : 8>;
 struct OpReplace {
   static uint32_t Apply(uint32_t, uint32_t S) { return S; }
 #if OHM_PIXEL_SSE2
-  static TQuad ApplyV(TQuad, TQuad S) { return S; }
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V&, const V& S) { return S; }
 #endif
 };
 
@@ -120,7 +226,8 @@ struct OpAdd {
     return RB | G | (D & MaskA);
   }
 #if OHM_PIXEL_SSE2
-  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_adds_epu8(D, _mm_and_si128(S, Splat(MaskColor))); }
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V& D, const V& S) { return AddSat8(D, AndV(S, Splat<V>(MaskColor))); }
 #endif
 };
 
@@ -135,7 +242,8 @@ struct OpSub {
     return RB | G | (D & MaskA);
   }
 #if OHM_PIXEL_SSE2
-  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_subs_epu8(D, _mm_and_si128(S, Splat(MaskColor))); }
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V& D, const V& S) { return SubSat8(D, AndV(S, Splat<V>(MaskColor))); }
 #endif
 };
 
@@ -160,12 +268,12 @@ struct OpSub127 {
     return PerChannel(D, S, [](uint32_t d, uint32_t s) { return ClampByte(int32_t(d) - int32_t(s) + 127); });
   }
 };
-
 // D xor S.
 struct OpXor {
   static uint32_t Apply(uint32_t D, uint32_t S) { return D ^ (S & MaskColor); }
 #if OHM_PIXEL_SSE2
-  static TQuad ApplyV(TQuad D, TQuad S) { return _mm_xor_si128(D, _mm_and_si128(S, Splat(MaskColor))); }
+  template <class V>
+  OHM_VECTOR_INLINE static V ApplyV(const V& D, const V& S) { return XorV(D, AndV(S, Splat<V>(MaskColor))); }
 #endif
 };
 
@@ -243,36 +351,6 @@ struct TArea {
   int32_t ByteX, X1, Y1, X2, Y2;
 };
 
-#if OHM_PIXEL_SSE2
-template <class Op>
-concept HasQuad = requires(TQuad Q) { Op::ApplyV(Q, Q); };
-#endif
-
-// A row of N pixels at P, each combined with S; with a key, pixels whose
-// (D & Mask) equals Key keep their value. The choice is a select and an
-// unconditional store, so protected rows run at nearly the same speed.
-template <class Op, bool Protect>
-inline void FillRow(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
-#if OHM_PIXEL_SSE2
-  if constexpr (HasQuad<Op>) {
-    const TQuad VS = Splat(S), VKey = Splat(Key), VMask = Splat(Mask);
-    for (; N >= 4; N -= 4, P += 4) {
-      const TQuad D = _mm_loadu_si128(reinterpret_cast<const TQuad*>(P));
-      TQuad R = Op::ApplyV(D, VS);
-      if constexpr (Protect) {
-        const TQuad Keep = _mm_cmpeq_epi32(_mm_and_si128(D, VMask), VKey);
-        R = _mm_or_si128(_mm_and_si128(Keep, D), _mm_andnot_si128(Keep, R));
-      }
-      _mm_storeu_si128(reinterpret_cast<TQuad*>(P), R);
-    }
-  }
-#endif
-  for (; N > 0; --N, ++P) {
-    const uint32_t D = *P, R = Op::Apply(D, S);
-    *P = Protect && (D & Mask) == Key ? D : R;
-  }
-}
-
 struct TCopy {
   TRGBA* D;
   int32_t DByteX, XD, YD;
@@ -281,24 +359,156 @@ struct TCopy {
   int32_t W, H;
 };
 
+#if OHM_PIXEL_SSE2
+template <class Op>
+concept HasVector = requires(__m128i Q) { Op::ApplyV(Q, Q); };
+
+// The lanes of P that hold the key: (P & Mask) == Key. Whole says that the mask
+// has every bit set, which spares the AND.
+template <class V, bool Whole = false>
+struct TKeyTest {
+  V Key, Mask;
+  OHM_VECTOR_INLINE V operator()(const V& P) const { return CmpEq32(Whole ? P : AndV(P, Mask), Key); }
+};
+
+// Four registers of pixels, and the lanes of each that hold the key.
+template <class V>
+struct TBlock {
+  static constexpr int32_t Pixels = 4 * TWidthOf<V>::Lanes;
+  V Px[4], Hit[4];
+  template <class TTest>
+  OHM_VECTOR_INLINE void Read(const uint32_t* P, const TTest& Keyed) {
+    for (int I = 0; I < 4; ++I) {
+      Px[I] = Load<V>(P + I * TWidthOf<V>::Lanes);
+      Hit[I] = Keyed(Px[I]);
+    }
+  }
+  OHM_VECTOR_INLINE bool AnyHit() const { return !AllZero(OrV(OrV(Hit[0], Hit[1]), OrV(Hit[2], Hit[3]))); }
+};
+
+// One register of pixels at P combined with VS; with Protect, the lanes that
+// Keyed picks keep their value.
+template <class Op, bool Protect, class V, class TTest>
+OHM_VECTOR_INLINE void FillOne(uint32_t* P, const V& VS, const TTest& Keyed) {
+  const V D = Load<V>(P);
+  V R = Op::ApplyV(D, VS);
+  if constexpr (Protect) R = Select(Keyed(D), D, R);
+  Store(P, R);
+}
+
+// Protected pixels are rare: a block without any is stored whole, skipping the select.
+template <class Op, class V, class TTest>
+OHM_VECTOR_INLINE void FillBlocks(uint32_t*& P, int32_t& N, const V& VS, const TTest& Keyed) {
+  constexpr int32_t L = TWidthOf<V>::Lanes;
+  for (; N >= TBlock<V>::Pixels; N -= TBlock<V>::Pixels, P += TBlock<V>::Pixels) {
+    TBlock<V> B;
+    B.Read(P, Keyed);
+    if (!B.AnyHit()) {
+      for (int I = 0; I < 4; ++I) Store(P + I * L, Op::ApplyV(B.Px[I], VS));
+    } else {
+      for (int I = 0; I < 4; ++I) Store(P + I * L, Select(B.Hit[I], B.Px[I], Op::ApplyV(B.Px[I], VS)));
+    }
+  }
+}
+
+// The whole registers of a row of N pixels at P, each pixel combined with S,
+// with P and N moved past them. The choice of FillOne is a select and an
+// unconditional store, so protected rows run at nearly the same speed.
+template <class V, class Op, bool Protect>
+OHM_VECTOR_INLINE void FillVectors(uint32_t*& P, int32_t& N, uint32_t S, uint32_t Key, uint32_t Mask) {
+  constexpr int32_t L = TWidthOf<V>::Lanes, Round = TWidthOf<V>::Unroll * L;
+  const V VS = Splat<V>(S);
+  if constexpr (Protect && TWidthOf<V>::Blocks) {
+    if (Mask == 0xFFFFFFFFu)
+      FillBlocks<Op>(P, N, VS, TKeyTest<V, true>{Splat<V>(Key), Splat<V>(Mask)});
+    else
+      FillBlocks<Op>(P, N, VS, TKeyTest<V>{Splat<V>(Key), Splat<V>(Mask)});
+  }
+  const TKeyTest<V> Keyed{Splat<V>(Key), Splat<V>(Mask)};
+  for (; N >= Round; N -= Round, P += Round)
+    for (int32_t I = 0; I < Round; I += L) FillOne<Op, Protect>(P + I, VS, Keyed);
+  for (; N >= L; N -= L, P += L) FillOne<Op, Protect>(P, VS, Keyed);
+}
+
+// One register of pixels at P combined with the source pixels at Q; with Skip,
+// the lanes whose source Keyed picks keep their value.
+template <class V, class Op, bool Skip>
+OHM_VECTOR_INLINE void CopyOne(uint32_t* P, const uint32_t* Q, const TKeyTest<V>& Keyed) {
+  const V D = Load<V>(P), S = Load<V>(Q);
+  V R = Op::ApplyV(D, S);
+  if constexpr (Skip) R = Select(Keyed(S), D, R);
+  Store(P, R);
+}
+
+// Skipped pixels come in patches: a block without any is combined whole, and a
+// plain copy then never reads the destination.
+template <class Op, class V>
+OHM_VECTOR_INLINE void CopyBlocks(uint32_t*& P, const uint32_t*& Q, int32_t& N, const TKeyTest<V>& Keyed) {
+  constexpr int32_t L = TWidthOf<V>::Lanes;
+  for (; N >= TBlock<V>::Pixels; N -= TBlock<V>::Pixels, P += TBlock<V>::Pixels, Q += TBlock<V>::Pixels) {
+    TBlock<V> B;
+    B.Read(Q, Keyed);
+    if (!B.AnyHit()) {
+      for (int I = 0; I < 4; ++I) {
+        V R = B.Px[I];
+        if constexpr (!std::is_same_v<Op, OpReplace>) R = Op::ApplyV(Load<V>(P + I * L), B.Px[I]);
+        Store(P + I * L, R);
+      }
+    } else {
+      for (int I = 0; I < 4; ++I) {
+        const V D = Load<V>(P + I * L);
+        Store(P + I * L, Select(B.Hit[I], D, Op::ApplyV(D, B.Px[I])));
+      }
+    }
+  }
+}
+
+// The whole registers of a row of N pixels at P combined with the source pixels
+// at Q, with P, Q and N moved past them.
+template <class V, class Op, bool Skip>
+OHM_VECTOR_INLINE void CopyVectors(uint32_t*& P, const uint32_t*& Q, int32_t& N, uint32_t Key) {
+  constexpr int32_t L = TWidthOf<V>::Lanes, Round = TWidthOf<V>::Unroll * L;
+  const TKeyTest<V> Keyed{Splat<V>(Key), Splat<V>(MaskColor)};
+  if constexpr (Skip && TWidthOf<V>::Blocks) CopyBlocks<Op>(P, Q, N, Keyed);
+  for (; N >= Round; N -= Round, P += Round, Q += Round)
+    for (int32_t I = 0; I < Round; I += L) CopyOne<V, Op, Skip>(P + I, Q + I, Keyed);
+  for (; N >= L; N -= L, P += L, Q += L) CopyOne<V, Op, Skip>(P, Q, Keyed);
+}
+
+// Whether any of the N pixels at Q has the colour bytes Key, a block at a time.
+template <class V>
+OHM_VECTOR_INLINE bool HasColor(const uint32_t* Q, int32_t N, uint32_t Key) {
+  const TKeyTest<V> Keyed{Splat<V>(Key), Splat<V>(MaskColor)};
+  for (; N >= TBlock<V>::Pixels; N -= TBlock<V>::Pixels, Q += TBlock<V>::Pixels) {
+    TBlock<V> B;
+    B.Read(Q, Keyed);
+    if (B.AnyHit()) return true;
+  }
+  for (; N > 0; --N, ++Q)
+    if ((*Q & MaskColor) == Key) return true;
+  return false;
+}
+#endif
+
+// A row of N pixels at P, each combined with S; with a key, pixels whose
+// (D & Mask) equals Key keep their value.
+template <class Op, bool Protect>
+inline void FillRow(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
+#if OHM_PIXEL_SSE2
+  if constexpr (HasVector<Op>) FillVectors<__m128i, Op, Protect>(P, N, S, Key, Mask);
+#endif
+  for (; N > 0; --N, ++P) {
+    const uint32_t D = *P, R = Op::Apply(D, S);
+    *P = Protect && (D & Mask) == Key ? D : R;
+  }
+}
+
 // A row of N pixels at P combined with the source pixels at Q; with Skip,
 // source pixels whose colour bytes equal Key leave their destination alone.
 template <class Op, bool Skip>
 inline void CopyRow(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
 #if OHM_PIXEL_SSE2
-  if constexpr (HasQuad<Op>) {
-    const TQuad VKey = Splat(Key), VMask = Splat(MaskColor);
-    for (; N >= 4; N -= 4, P += 4, Q += 4) {
-      const TQuad D = _mm_loadu_si128(reinterpret_cast<const TQuad*>(P));
-      const TQuad S = _mm_loadu_si128(reinterpret_cast<const TQuad*>(Q));
-      TQuad R = Op::ApplyV(D, S);
-      if constexpr (Skip) {
-        const TQuad Keep = _mm_cmpeq_epi32(_mm_and_si128(S, VMask), VKey);
-        R = _mm_or_si128(_mm_and_si128(Keep, D), _mm_andnot_si128(Keep, R));
-      }
-      _mm_storeu_si128(reinterpret_cast<TQuad*>(P), R);
-    }
-  }
+  if constexpr (HasVector<Op>) CopyVectors<__m128i, Op, Skip>(P, Q, N, Key);
 #endif
   for (; N > 0; --N, ++P, ++Q) {
     const uint32_t D = *P, R = Op::Apply(D, *Q);
@@ -307,180 +517,35 @@ inline void CopyRow(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
 }
 
 #if OHM_PIXEL_AVX2
-// Everything up to pop_options is compiled for AVX2 and only called when the
-// processor reports it; the scalar and SSE2 forms inline into it for row tails.
+// The row loops at eight pixels a register; the SSE2 and scalar forms inline
+// into them for the rest of each row.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-using TOcto = __m256i;  // eight pixels
-inline TOcto Splat8(uint32_t V) { return _mm256_set1_epi32(static_cast<int32_t>(V)); }
-inline TOcto KeepFourth8(TOcto D, TOcto R) {
-  return _mm256_or_si256(_mm256_and_si256(R, Splat8(MaskColor)), _mm256_and_si256(D, Splat8(MaskA)));
-}
-
-// The AVX2 form of an operation, where there is one; formulas as in ApplyV.
-template <class Op>
-struct TWide {
-  static constexpr bool Exists = false;
-};
-template <>
-struct TWide<OpReplace> {
-  static constexpr bool Exists = true;
-  static TOcto Apply(TOcto, TOcto S) { return S; }
-};
-template <uint32_t K, uint32_t Bias>
-struct TWide<OpBlend<K, Bias>> {
-  static constexpr bool Exists = true;
-  // Unpacking and packing both stay within 128-bit halves, so pixel order survives.
-  static TOcto Apply(TOcto D, TOcto S) {
-    const TOcto Zero = _mm256_setzero_si256(), KS = _mm256_set1_epi16(K), KD = _mm256_set1_epi16(16 - K);
-    const TOcto B = _mm256_set1_epi16(Bias);
-    auto Half = [&](TOcto D16, TOcto S16) {
-      return _mm256_srli_epi16(
-          _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(S16, KS), _mm256_mullo_epi16(D16, KD)), B), 4);
-    };
-    const TOcto Lo = Half(_mm256_unpacklo_epi8(D, Zero), _mm256_unpacklo_epi8(S, Zero));
-    const TOcto Hi = Half(_mm256_unpackhi_epi8(D, Zero), _mm256_unpackhi_epi8(S, Zero));
-    return KeepFourth8(D, _mm256_packus_epi16(Lo, Hi));
-  }
-};
-template <>
-struct TWide<OpBlend<8, 0>> {
-  static constexpr bool Exists = true;
-  static TOcto Apply(TOcto D, TOcto S) {
-    const TOcto Up = _mm256_avg_epu8(S, D);
-    return KeepFourth8(D, _mm256_sub_epi8(Up, _mm256_and_si256(_mm256_xor_si256(S, D), Splat8(0x00010101u))));
-  }
-};
-template <>
-struct TWide<OpAdd> {
-  static constexpr bool Exists = true;
-  static TOcto Apply(TOcto D, TOcto S) { return _mm256_adds_epu8(D, _mm256_and_si256(S, Splat8(MaskColor))); }
-};
-template <>
-struct TWide<OpSub> {
-  static constexpr bool Exists = true;
-  static TOcto Apply(TOcto D, TOcto S) { return _mm256_subs_epu8(D, _mm256_and_si256(S, Splat8(MaskColor))); }
-};
-template <>
-struct TWide<OpXor> {
-  static constexpr bool Exists = true;
-  static TOcto Apply(TOcto D, TOcto S) { return _mm256_xor_si256(D, _mm256_and_si256(S, Splat8(MaskColor))); }
-};
-
 template <class Op, bool Protect>
 void FillRowWide(uint32_t* P, int32_t N, uint32_t S, uint32_t Key, uint32_t Mask) {
-  if constexpr (TWide<Op>::Exists) {
-    const TOcto VS = Splat8(S), VKey = Splat8(Key), VMask = Splat8(Mask);
-    const bool WholePixel = Mask == 0xFFFFFFFFu;
-    auto Eight = [&](uint32_t* P8) {
-      const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P8));
-      TOcto R = TWide<Op>::Apply(D, VS);
-      if constexpr (Protect)
-        R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(WholePixel ? D : _mm256_and_si256(D, VMask), VKey));
-      _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
-    };
-    if constexpr (Protect) {
-      // Protected pixels are rare: a block of 32 without any is stored whole,
-      // skipping the select.
-      auto Blocks = [&](auto Whole) {
-        for (; N >= 32; N -= 32, P += 32) {
-          TOcto D[4], Hit[4];
-          for (int I = 0; I < 4; ++I) {
-            D[I] = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I));
-            Hit[I] = _mm256_cmpeq_epi32(Whole ? D[I] : _mm256_and_si256(D[I], VMask), VKey);
-          }
-          const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit[0], Hit[1]), _mm256_or_si256(Hit[2], Hit[3]));
-          if (_mm256_testz_si256(Any, Any)) {
-            for (int I = 0; I < 4; ++I)
-              _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I), TWide<Op>::Apply(D[I], VS));
-          } else {
-            for (int I = 0; I < 4; ++I)
-              _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I),
-                                  _mm256_blendv_epi8(TWide<Op>::Apply(D[I], VS), D[I], Hit[I]));
-          }
-        }
-      };
-      if (WholePixel)
-        Blocks(std::true_type());
-      else
-        Blocks(std::false_type());
-    }
-    for (; N >= 16; N -= 16, P += 16) Eight(P), Eight(P + 8);
-    if (N >= 8) Eight(P), N -= 8, P += 8;
-  }
+  if constexpr (HasVector<Op>) FillVectors<__m256i, Op, Protect>(P, N, S, Key, Mask);
   FillRow<Op, Protect>(P, N, S, Key, Mask);
 }
 
 template <class Op, bool Skip>
 void CopyRowWide(uint32_t* P, const uint32_t* Q, int32_t N, uint32_t Key) {
-  if constexpr (TWide<Op>::Exists) {
-    const TOcto VKey = Splat8(Key), VMask = Splat8(MaskColor);
-    auto Eight = [&](uint32_t* P8, const uint32_t* Q8) {
-      const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P8));
-      const TOcto S = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q8));
-      TOcto R = TWide<Op>::Apply(D, S);
-      if constexpr (Skip) R = _mm256_blendv_epi8(R, D, _mm256_cmpeq_epi32(_mm256_and_si256(S, VMask), VKey));
-      _mm256_storeu_si256(reinterpret_cast<TOcto*>(P8), R);
-    };
-    if constexpr (Skip) {
-      // Skipped pixels come in patches: a block of 32 without any is combined
-      // whole, and a plain copy then never reads the destination.
-      for (; N >= 32; N -= 32, P += 32, Q += 32) {
-        TOcto S[4], Hit[4];
-        for (int I = 0; I < 4; ++I) {
-          S[I] = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q + 8 * I));
-          Hit[I] = _mm256_cmpeq_epi32(_mm256_and_si256(S[I], VMask), VKey);
-        }
-        const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit[0], Hit[1]), _mm256_or_si256(Hit[2], Hit[3]));
-        if (_mm256_testz_si256(Any, Any)) {
-          for (int I = 0; I < 4; ++I) {
-            TOcto R = S[I];
-            if constexpr (!std::is_same_v<Op, OpReplace>)
-              R = TWide<Op>::Apply(_mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I)), S[I]);
-            _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I), R);
-          }
-        } else {
-          for (int I = 0; I < 4; ++I) {
-            const TOcto D = _mm256_loadu_si256(reinterpret_cast<const TOcto*>(P + 8 * I));
-            _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8 * I),
-                                _mm256_blendv_epi8(TWide<Op>::Apply(D, S[I]), D, Hit[I]));
-          }
-        }
-      }
-    }
-    for (; N >= 16; N -= 16, P += 16, Q += 16) Eight(P, Q), Eight(P + 8, Q + 8);
-    if (N >= 8) Eight(P, Q), N -= 8, P += 8, Q += 8;
-  }
+  if constexpr (HasVector<Op>) CopyVectors<__m256i, Op, Skip>(P, Q, N, Key);
   CopyRow<Op, Skip>(P, Q, N, Key);
 }
 
 // A solid row: the model fill, eight pixels per store, four stores per round.
 void FillSolidWide(uint32_t* P, int32_t N, uint32_t S) {
-  const TOcto VS = Splat8(S);
-  for (; N >= 32; N -= 32, P += 32) {
-    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P), VS);
-    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 8), VS);
-    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 16), VS);
-    _mm256_storeu_si256(reinterpret_cast<TOcto*>(P + 24), VS);
-  }
-  for (; N >= 8; N -= 8, P += 8) _mm256_storeu_si256(reinterpret_cast<TOcto*>(P), VS);
+  const __m256i VS = Splat<__m256i>(S);
+  for (; N >= 32; N -= 32, P += 32)
+    for (int I = 0; I < 32; I += 8) Store(P + I, VS);
+  for (; N >= 8; N -= 8, P += 8) Store(P, VS);
   std::fill_n(P, N, S);
 }
 
-// Whether any of the N pixels at Q has the colour bytes Key.
+// Whether any of the N pixels at Q has the colour bytes Key: HasColor for AVX2.
 bool HasColorWide(const uint32_t* Q, int32_t N, uint32_t Key) {
-  const TOcto VKey = Splat8(Key), VMask = Splat8(MaskColor);
-  auto Hit = [&](const uint32_t* Q8) {
-    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const TOcto*>(Q8)), VMask), VKey);
-  };
-  for (; N >= 32; N -= 32, Q += 32) {
-    const TOcto Any = _mm256_or_si256(_mm256_or_si256(Hit(Q), Hit(Q + 8)), _mm256_or_si256(Hit(Q + 16), Hit(Q + 24)));
-    if (!_mm256_testz_si256(Any, Any)) return true;
-  }
-  for (; N > 0; --N, ++Q)
-    if ((*Q & MaskColor) == Key) return true;
-  return false;
+  return HasColor<__m256i>(Q, N, Key);
 }
 
 #pragma GCC pop_options

@@ -58,6 +58,57 @@ bool AskRetry(const QString& Name, int Error) {
   return IOErrorRetry(Copy, uint32_t(Error));
 }
 
+// The result of a system call as Retry wants it: 0 when it worked, else errno.
+int ErrorOf(bool Worked) { return Worked ? 0 : errno; }
+
+// A file system that can not synchronise at all (EINVAL, ENOSYS) counts as
+// synchronised: only a real failure of the flush is an error.
+int SyncError(int Result) { return ErrorOf(Result == 0 || errno == EINVAL || errno == ENOSYS); }
+
+// Runs Attempt, which returns 0 or an errno, until it works or Ask, given the
+// error, declines another try; says whether it worked in the end.
+template <class TAttempt, class TAsk>
+bool RetryAsking(TAttempt&& Attempt, TAsk&& Ask) {
+  for (;;) {
+    const int Error = Attempt();
+    if (Error == 0) return true;
+    if (!Ask(Error)) return false;
+  }
+}
+
+// The same with the usual question, IOErrorRetry about the file Name.
+template <class TAttempt>
+bool Retry(const QString& Name, TAttempt&& Attempt) {
+  return RetryAsking(Attempt, [&Name](int Error) { return AskRetry(Name, Error); });
+}
+
+// The positioned call of each direction, and the plain one for pipes.
+ssize_t PositionedIo(int Handle, char* Buf, size_t Count, off_t At) { return pread(Handle, Buf, Count, At); }
+ssize_t PositionedIo(int Handle, const char* Buf, size_t Count, off_t At) { return pwrite(Handle, Buf, Count, At); }
+ssize_t PlainIo(int Handle, char* Buf, size_t Count) { return read(Handle, Buf, Count); }
+ssize_t PlainIo(int Handle, const char* Buf, size_t Count) { return write(Handle, Buf, Count); }
+
+// Moves Count bytes between Buf and the file from offset At on: a char buffer is
+// read into, a const char one written from. Runs until Count bytes moved, the
+// end of the file, or an error (false, with errno); an interrupted call is
+// repeated, and Done tells what was moved.
+template <class TByte>
+bool TransferAt(int Handle, int64_t At, TByte* Buf, uint32_t Count, uint32_t& Done) {
+  Done = 0;
+  while (Done < Count) {
+    ssize_t N = PositionedIo(Handle, Buf + Done, Count - Done, At + Done);
+    if (N < 0 && errno == ESPIPE) N = PlainIo(Handle, Buf + Done, Count - Done);  // a pipe has no positions
+    if (N > 0) {
+      Done += uint32_t(N);
+    } else if (N == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void LogDebug(const QString& Text) {
   if (MainLogEnabled(mlDebug)) MainLogAdd(Text, mlDebug);
 }
@@ -241,18 +292,16 @@ bool TFile::OpenHandle(TFileMode Mode, uint32_t Flags) {
     struct stat Working;
     if (lstat(Native(FTempFileName).constData(), &Working) != 0) OFlags |= O_EXCL;
   }
-  for (;;) {
+  const bool Opened = Retry(FTempFileName, [&] {
     FHandle = ::open(Native(FTempFileName).constData(), OFlags, InheritMode ? 0600 : 0666);
-    int Error = FHandle == -1 ? errno : 0;
+    if (FHandle == -1) return errno;
     struct stat St;
-    if (Error == 0 && fstat(FHandle, &St) == 0 && S_ISDIR(St.st_mode)) {
-      ::close(FHandle);
-      FHandle = -1;
-      Error = EISDIR;
-    }
-    if (Error == 0) break;
-    if (!AskRetry(FTempFileName, Error)) return false;
-  }
+    if (fstat(FHandle, &St) != 0 || !S_ISDIR(St.st_mode)) return 0;
+    ::close(FHandle);
+    FHandle = -1;
+    return EISDIR;
+  });
+  if (!Opened) return false;
   if (InheritMode) {
     // The new content keeps the owner and the permissions of the file it replaces;
     // a change of owner is only possible for root and is not worth a question.
@@ -264,15 +313,13 @@ bool TFile::OpenHandle(TFileMode Mode, uint32_t Flags) {
 }
 
 bool TFile::QuerySize() {
-  for (;;) {
-    struct stat St;
-    if (fstat(FHandle, &St) == 0) {
-      FFileSize = St.st_size;
-      FFileBegin = 0;
-      return true;
-    }
-    if (!ErrorRetry(ErrorCodeToStr(uint32_t(errno)))) return false;
-  }
+  struct stat St;
+  const bool Known = RetryAsking([&] { return ErrorOf(fstat(FHandle, &St) == 0); },
+                                 [](int Error) { return ErrorRetry(ErrorCodeToStr(uint32_t(Error))); });
+  if (!Known) return false;
+  FFileSize = St.st_size;
+  FFileBegin = 0;
+  return true;
 }
 
 // The first matching mark wins, so a UTF-32LE file is taken as UTF-16LE and
@@ -297,64 +344,33 @@ bool TFile::ReadPrefix() {
 // --- Unbuffered transfer ---------------------------------------------------------
 
 bool TFile::Seek(int64_t Pos) {
-  for (;;) {
-    // Pipes have no position to set: reads and writes simply follow each other.
-    if (lseek(FHandle, Pos + FFileBegin, SEEK_SET) != -1 || errno == ESPIPE) {
-      FFilePos = Pos;
-      return true;
-    }
-    if (!AskRetry(FTempFileName, errno)) return false;
-  }
-}
-
-// A transfer runs until Count bytes moved, the end of the file, or an error;
-// it returns the error code (0 = none) and what was moved in Done.
-bool TFile::ReadAt(void* Buf, uint32_t Count, uint32_t& Done) {
-  Done = 0;
-  while (Done < Count) {
-    char* To = static_cast<char*>(Buf) + Done;
-    ssize_t N = pread(FHandle, To, Count - Done, FFileBegin + FFilePos + Done);
-    if (N < 0 && errno == ESPIPE) N = read(FHandle, To, Count - Done);  // a pipe has no positions
-    if (N > 0) {
-      Done += uint32_t(N);
-    } else if (N == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
+  // Pipes have no position to set: reads and writes simply follow each other.
+  const bool Moved = Retry(FTempFileName, [&] {
+    return ErrorOf(lseek(FHandle, Pos + FFileBegin, SEEK_SET) != -1 || errno == ESPIPE);
+  });
+  if (!Moved) return false;
+  FFilePos = Pos;
   return true;
 }
 
-bool TFile::WriteAt(const void* Buf, uint32_t Count, uint32_t& Done) {
-  Done = 0;
-  while (Done < Count) {
-    const char* From = static_cast<const char*>(Buf) + Done;
-    ssize_t N = pwrite(FHandle, From, Count - Done, FFileBegin + FFilePos + Done);
-    if (N < 0 && errno == ESPIPE) N = write(FHandle, From, Count - Done);
-    if (N > 0) {
-      Done += uint32_t(N);
-    } else if (N == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
+// Reads into a char buffer or writes from a const char one at the current
+// position, asking to retry a failed transfer, and moves the position past the
+// Done bytes moved. False when the user gives up, with the handle's own offset
+// then set to the new position as well.
+template <class TByte>
+bool TFile::MoveBlock(TByte* Buf, uint32_t Count, uint32_t& Done) {
+  const bool Moved =
+      Retry(FTempFileName, [&] { return ErrorOf(TransferAt(FHandle, FFileBegin + FFilePos, Buf, Count, Done)); });
+  FFilePos += Done;
+  if (!Moved) lseek(FHandle, FFileBegin + FFilePos, SEEK_SET);
+  return Moved;
 }
 
 bool TFile::RawBlockRead(void* Buf, uint32_t Count) {
   uint32_t Done = 0;
-  while (!ReadAt(Buf, Count, Done)) {
-    if (!AskRetry(FTempFileName, errno)) {
-      FFilePos += Done;
-      lseek(FHandle, FFileBegin + FFilePos, SEEK_SET);
-      return false;
-    }
-  }
+  if (!MoveBlock(static_cast<char*>(Buf), Count, Done)) return false;
   ++ReadCount;
   ReadBytes += Done;
-  FFilePos += Done;
   if (Done == Count) {
     if (MainLogEnabled(mlDebug))
       LogDebug(QStringLiteral("Reading ") + BytesToText(Count, ofIO) + QStringLiteral(" from ") + FTempFileName);
@@ -369,19 +385,14 @@ bool TFile::RawBlockRead(void* Buf, uint32_t Count) {
 // content as incomplete, so a protected write will not replace the real file.
 bool TFile::RawBlockWrite(const void* Buf, uint32_t Count) {
   uint32_t Done = 0;
-  while (!WriteAt(Buf, Count, Done)) {
-    if (!AskRetry(FTempFileName, errno)) {
-      FFilePos += Done;
-      FFileSize = std::max(FFileSize, FFilePos);
-      lseek(FHandle, FFileBegin + FFilePos, SEEK_SET);
-      FWriteFailed = true;
-      return false;
-    }
+  const bool Written = MoveBlock(static_cast<const char*>(Buf), Count, Done);
+  FFileSize = std::max(FFileSize, FFilePos);
+  if (!Written) {
+    FWriteFailed = true;
+    return false;
   }
   ++WriteCount;
   WriteBytes += Done;
-  FFilePos += Done;
-  FFileSize = std::max(FFileSize, FFilePos);
   if (Done == Count) {
     if (MainLogEnabled(mlDebug))
       LogDebug(QStringLiteral("Writing ") + BytesToText(Count, ofIO) + QStringLiteral(" to ") + FTempFileName);
@@ -618,42 +629,31 @@ bool TFile::Writeln(const QString& Line) { return Write(Line + QStringLiteral("\
 // --- Size, flushing, locks ---------------------------------------------------------
 
 bool TFile::Truncate() {
-  for (;;) {
-    if (ftruncate(FHandle, FFileBegin + FFilePos) == 0) {
-      FFileSize = FFilePos;
-      return true;
-    }
-    if (!AskRetry(FTempFileName, errno)) {
-      FWriteFailed = true;
-      return false;
-    }
+  if (!Retry(FTempFileName, [&] { return ErrorOf(ftruncate(FHandle, FFileBegin + FFilePos) == 0); })) {
+    FWriteFailed = true;
+    return false;
   }
+  FFileSize = FFilePos;
+  return true;
 }
 
 bool TFile::FlushFileBuffers() {
   if (FNeedSaveBuffer && !SaveBuffer()) return false;
-  for (;;) {
-    if (fsync(FHandle) == 0) return true;
-    if (!AskRetry(FTempFileName, errno)) {
-      FWriteFailed = true;
-      return false;
-    }
-  }
+  if (Retry(FTempFileName, [&] { return ErrorOf(fsync(FHandle) == 0); })) return true;
+  FWriteFailed = true;
+  return false;
 }
 
 namespace {
 // Open-file-description locks belong to this handle, like the byte-range locks
 // that callers sharing a file between processes expect.
 bool SetLock(int32_t Handle, short Type, int64_t From, int64_t Count, const QString& Name) {
-  for (;;) {
-    struct flock Range {};
-    Range.l_type = Type;
-    Range.l_whence = SEEK_SET;
-    Range.l_start = From;
-    Range.l_len = Count;
-    if (fcntl(Handle, F_OFD_SETLK, &Range) == 0) return true;
-    if (!AskRetry(Name, errno)) return false;
-  }
+  struct flock Range {};
+  Range.l_type = Type;
+  Range.l_whence = SEEK_SET;
+  Range.l_start = From;
+  Range.l_len = Count;
+  return Retry(Name, [&] { return ErrorOf(fcntl(Handle, F_OFD_SETLK, &Range) == 0); });
 }
 }  // namespace
 
@@ -704,30 +704,22 @@ bool TFile::SetModifiedNow() {
   return fstat(FHandle, &St) == 0 && S_ISREG(St.st_mode) && futimens(FHandle, Times) == 0;
 }
 
-// A file system that can not synchronise at all (EINVAL, ENOSYS) still gets the
-// atomic rename; only a real failure of the flush stops the replacement.
+// A file system that can not synchronise at all still gets the atomic rename.
 bool TFile::SyncWorkingFile() {
-  for (;;) {
-    if (fdatasync(FHandle) == 0 || errno == EINVAL || errno == ENOSYS) return true;
-    if (!AskRetry(FTempFileName, errno)) return false;
-  }
+  return Retry(FTempFileName, [&] { return SyncError(fdatasync(FHandle)); });
 }
 
 // The rename is the moment the new content replaces the old one; flushing the
 // folder afterwards makes the new name survive a power failure.
 bool TFile::ReplaceRealFile() {
-  while (rename(Native(FTempFileName).constData(), Native(FRealFileName).constData()) != 0) {
-    if (!AskRetry(FRealFileName, errno)) return false;
-  }
-  const int Folder = ::open(Native(FolderOf(FRealFileName)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool Renamed = Retry(FRealFileName, [&] {
+    return ErrorOf(rename(Native(FTempFileName).constData(), Native(FRealFileName).constData()) == 0);
+  });
+  if (!Renamed) return false;
+  const QString FolderName = FolderOf(FRealFileName);
+  const int Folder = ::open(Native(FolderName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Folder == -1) return true;
-  bool Ok = true;
-  while (fsync(Folder) != 0 && errno != EINVAL && errno != ENOSYS) {
-    if (!AskRetry(FolderOf(FRealFileName), errno)) {
-      Ok = false;
-      break;
-    }
-  }
+  const bool Ok = Retry(FolderName, [&] { return SyncError(fsync(Folder)); });
   ::close(Folder);
   return Ok;
 }

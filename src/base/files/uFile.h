@@ -107,8 +107,8 @@ class TFile {
   bool OpenHandle(TFileMode Mode, uint32_t Flags);
   bool QuerySize();
   bool ReadPrefix();
-  bool ReadAt(void* Buf, uint32_t Count, uint32_t& Done);
-  bool WriteAt(const void* Buf, uint32_t Count, uint32_t& Done);
+  template <class TByte>
+  bool MoveBlock(TByte* Buf, uint32_t Count, uint32_t& Done);
   bool RawBlockRead(void* Buf, uint32_t Count);
   bool RawBlockWrite(const void* Buf, uint32_t Count);
   bool SaveBuffer();

@@ -3,7 +3,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <random>
+#include <sys/resource.h>
 
 using namespace filetest;
 
@@ -411,6 +415,66 @@ TEST_F(TFileBasics, RetryRepeatsTheFailedCall) {
   EXPECT_TRUE(F.Open(Path("late"), fmReadOnly, 0));
   EXPECT_EQ(Asked, 1);
   F.Close();
+}
+
+namespace {
+// Lowers this process's file size limit while it lives: writing past it fails
+// with EFBIG, as on a full disk (the signal that comes with it is ignored).
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) : FOldSignal(signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    const rlimit Low{Bytes, FOld.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &Low);
+  }
+  ~TFileSizeLimit() {
+    Lift();
+    signal(SIGXFSZ, FOldSignal);
+  }
+  void Lift() { setrlimit(RLIMIT_FSIZE, &FOld); }
+
+ private:
+  sighandler_t FOldSignal;
+  rlimit FOld{};
+};
+}  // namespace
+
+// The disk fills up in the middle of a call and Retry is answered once space is
+// back: the call is repeated from the same place and succeeds, and the file ends
+// up as if nothing had happened.
+TEST_F(TFileBasics, RetryAfterAFullDiskCompletesTheCall) {
+  const QByteArray Block(100 * 1024, 'x');
+  const struct {
+    const char* Name;
+    std::function<bool(TFile&)> Call;
+    QByteArray Expected;
+    uint32_t Transfers;  // block writes counted
+  } Cases[] = {
+      {"block write", [&](TFile& F) { return F.BlockWrite(Block.constData(), uint32_t(Block.size())); }, Block, 1},
+      {"buffer saved at close", [&](TFile& F) { return F.WriteNoConversion(Block); }, Block, 1},
+      {"truncate beyond the end", [&](TFile& F) { return F.Seek(Block.size()) && F.Truncate(); },
+       QByteArray(Block.size(), '\0'), 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TFileSizeLimit Limit(64 * 1024);
+    Dialog.Shown.clear();
+    Dialog.Answer = [&](const TShownMessage&) {
+      Limit.Lift();
+      return 0;  // Retry
+    };
+    const uint32_t Writes = WriteCount;
+    TFile F;
+    ASSERT_TRUE(F.Open(Path("full"), fmRewrite, FILE_FLAG_NO_PREFIX));
+    EXPECT_TRUE(C.Call(F));
+    EXPECT_EQ(F.FileSize(), Block.size());
+    EXPECT_TRUE(F.Close());
+    EXPECT_EQ(ReadRaw(Path("full")), C.Expected);
+    EXPECT_EQ(WriteCount - Writes, C.Transfers);
+    ASSERT_EQ(Dialog.Shown.size(), 1u);
+    EXPECT_EQ(Dialog.Shown[0].Text, ErrorCodeToStr(EFBIG) + QStringLiteral("\n%1"));
+    EXPECT_EQ(Dialog.Shown[0].Params, QStringList{Path(".full.~tmp")});
+  }
 }
 
 TEST_F(TFileBasics, MissingFileWithoutDialogFailsAtOnce) {
