@@ -43,8 +43,7 @@ constexpr uint32_t MaskG = 0x0000FF00;
 constexpr uint32_t MaskColor = 0x00FFFFFF;
 constexpr uint32_t MaskA = 0xFF000000;
 
-// Larger bitmaps are refused before any allocation: 1 GiB of pixels.
-constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
+
 
 // ---- Registers -------------------------------------------------------------------
 //
@@ -671,7 +670,7 @@ void TDBitmap::SetSize(int32_t NewWidth, int32_t NewHeight, TColor InitialColor)
   FWidth = FHeight = FByteX = 0;
   if (NewWidth > 0 && NewHeight > 0) {
     const int64_t Bytes = int64_t(NewWidth) * NewHeight * 4;  // at most 2^61: no overflow
-    uint8_t* Block = Bytes <= MaxBitmapBytes ? new (MemoryAlignment, std::nothrow) uint8_t[size_t(Bytes)] : nullptr;
+    uint8_t* Block = Bytes <= MaxBytes ? new (MemoryAlignment, std::nothrow) uint8_t[size_t(Bytes)] : nullptr;
     if (!Block) {
       ReportException(Exception(QStringLiteral("Out of memory.")), QStringLiteral("TDBitmap"));
     } else {

@@ -52,10 +52,27 @@ constexpr int MaxLinkHops = 40;
 
 QByteArray Native(const QString& Name) { return QFile::encodeName(Name); }
 
+// Refusals of our own, passed where the system's errno would be; no errno is negative.
+constexpr int ErrorNotRegular = -1;
+constexpr int ErrorReadOnly = -2;
+
 // IOErrorRetry may rename its argument; our names stay as they are.
 bool AskRetry(const QString& Name, int Error) {
   QString Copy = Name;
+  if (Error == ErrorNotRegular)
+    return IOErrorMessageRetry(Copy, QStringLiteral("It is no regular file (a pipe, a device or a socket)."));
+  if (Error == ErrorReadOnly) return IOErrorMessageRetry(Copy, QStringLiteral("The file is read-only."));
   return IOErrorRetry(Copy, uint32_t(Error));
+}
+
+// A file with no write permission bits is the user's way of saying "keep this as it
+// is"; the folder would let a save rename over it, but a save does not.
+int WritableError(const QByteArray& Name) {
+  struct stat St;
+  if (stat(Name.constData(), &St) != 0) return 0;  // gone meanwhile: nothing to protect
+  if (!S_ISREG(St.st_mode)) return 0;
+  if ((St.st_mode & 0222) == 0) return ErrorReadOnly;
+  return access(Name.constData(), W_OK) == 0 ? 0 : errno;
 }
 
 // The result of a system call as Retry wants it: 0 when it worked, else errno.
@@ -253,7 +270,12 @@ bool TFile::PrepareWorkingFile(TFileMode Mode, const QString& Expanded) {
     IOError(Expanded, EISDIR);
     return false;
   }
-  if (RealExists && !S_ISREG(St.st_mode)) return true;
+  if (RealExists && !S_ISREG(St.st_mode)) {
+    if (FAllowSpecial) return true;  // written in place: renaming over it would replace the node
+    IOErrorMessage(Expanded, QStringLiteral("It is no regular file (a pipe, a device or a socket)."));
+    return false;
+  }
+  if (RealExists && !Retry(Real, [&] { return WritableError(Native(Real)); })) return false;
 
   FRealFileName = Real;
   FTempFileName = WorkingFileName(Real);
@@ -292,16 +314,32 @@ bool TFile::OpenHandle(TFileMode Mode, uint32_t Flags) {
     struct stat Working;
     if (lstat(Native(FTempFileName).constData(), &Working) != 0) OFlags |= O_EXCL;
   }
+  // Never waits: a pipe without a writer (or reader) would block the open for good.
+  OFlags |= O_NONBLOCK;
   const bool Opened = Retry(FTempFileName, [&] {
+    struct stat St;
+    // Before opening: a pipe opened for writing without a reader fails with a
+    // misleading error, and a device is better not opened at all.
+    if (!FAllowSpecial && stat(Native(FTempFileName).constData(), &St) == 0 && !S_ISREG(St.st_mode) &&
+        !S_ISDIR(St.st_mode))
+      return ErrorNotRegular;
     FHandle = ::open(Native(FTempFileName).constData(), OFlags, InheritMode ? 0600 : 0666);
     if (FHandle == -1) return errno;
-    struct stat St;
-    if (fstat(FHandle, &St) != 0 || !S_ISDIR(St.st_mode)) return 0;
+    int Refused = 0;
+    if (fstat(FHandle, &St) == 0 && S_ISDIR(St.st_mode))
+      Refused = EISDIR;
+    else if (fstat(FHandle, &St) == 0 && !S_ISREG(St.st_mode) && !FAllowSpecial)
+      Refused = ErrorNotRegular;
+    if (Refused == 0) return 0;
     ::close(FHandle);
     FHandle = -1;
-    return EISDIR;
+    return Refused;
   });
   if (!Opened) return false;
+  // Special files are waited for from here on, like any file.
+  struct stat Kind;
+  if (fstat(FHandle, &Kind) == 0 && !S_ISREG(Kind.st_mode))
+    fcntl(FHandle, F_SETFL, fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   if (InheritMode) {
     // The new content keeps the owner and the permissions of the file it replaces;
     // a change of owner is only possible for root and is not worth a question.

@@ -92,6 +92,12 @@ class TFile {
   bool Protection() const { return FProtection; }
   // Takes effect at the next Open.
   void SetProtection(bool Value) { FProtection = Value; }
+  // Whether a device, a pipe or a socket may be opened; off, such a name is refused
+  // with a message, since the framework's own files (options, log, languages,
+  // pictures) are regular files and a pipe there would hang the program. Opening
+  // never waits either way.
+  bool AllowSpecial() const { return FAllowSpecial; }
+  void SetAllowSpecial(bool Value) { FAllowSpecial = Value; }
   bool DeleteAfterClose() const { return FDeleteAfterClose; }
   void SetDeleteAfterClose(bool Value) { FDeleteAfterClose = Value; }
   int32_t Handle() const { return FHandle; }
@@ -127,6 +133,7 @@ class TFile {
 
   TFileCharset FCharset = fcUTF8;
   bool FProtection = true;
+  bool FAllowSpecial = false;
   TFileCharset FDefaultCharset = fcAnsi;
   bool FDeleteAfterClose = false;
   int32_t FHandle = -1;

@@ -276,7 +276,11 @@ bool TDIniFile::SaveToFile(const QString& FileName) {
 // was. The log says what is lost (the sections, not their values, which may be private).
 void TDIniFile::SaveGivenUp() {
   FSaveIgnored = true;
-  FReadOnlyTold = PathExists(FFileName) && access(QFile::encodeName(FFileName).constData(), W_OK) != 0;
+  // Read-only as the file layer sees it: no write permission bits, or none for us.
+  struct stat St;
+  const QByteArray Native = QFile::encodeName(FFileName);
+  FReadOnlyTold = stat(Native.constData(), &St) == 0 && S_ISREG(St.st_mode) &&
+                  ((St.st_mode & 0222) == 0 || access(Native.constData(), W_OK) != 0);
   QStringList Sections;
   for (int32_t I = 0; I < FSectionCount; ++I) Sections << FSections[size_t(I)].Name;
   MainLogAdd(QStringLiteral("Not saved: ") + FFileName + QStringLiteral(" keeps its old content; the settings of ") +

@@ -4,6 +4,7 @@
 #include "base/framework/uFiles.h"
 #include "FileTestSupport.h"
 #include "support/ChildProcess.h"
+#include "support/ScriptedDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,10 +119,9 @@ TEST_F(TSafeWrite, FolderWithoutWritePermission) {
   EXPECT_EQ(Entries(Folder), QStringList{QStringLiteral("f.txt")});
 }
 
-// The replacement needs a writable folder, not a writable file, so a read-only
-// file is saved like any other and stays read-only.
+// The replacement keeps the permissions of the file it replaces.
 TEST_F(TSafeWrite, PermissionsOfTheReplacedFileAreKept) {
-  for (const mode_t Mode : {mode_t(0444), mode_t(0640), mode_t(0755)}) {
+  for (const mode_t Mode : {mode_t(0600), mode_t(0640), mode_t(0755)}) {
     const QString Name = Path(QStringLiteral("mode") + QString::number(Mode, 8));
     WriteRaw(Name, "old");
     ASSERT_EQ(chmod(Native(Name).constData(), Mode), 0);
@@ -205,14 +205,72 @@ TEST_F(TSafeWrite, StaleWorkingFilesAreCleanedUp) {
   EXPECT_EQ(DeleteStaleWorkingFiles(Path("no such folder")), 0);
 }
 
-// Devices and pipes are written in place: renaming over them would replace the node.
+// Devices and pipes, where they are allowed, are written in place: renaming over them
+// would replace the node.
 TEST_F(TSafeWrite, SpecialFilesAreWrittenInPlace) {
   TFile F;
+  F.SetAllowSpecial(true);
   ASSERT_TRUE(F.Open(QStringLiteral("/dev/null"), fmRewrite, 0));
   EXPECT_EQ(F.TempFileName(), QStringLiteral("/dev/null"));
   EXPECT_TRUE(F.Write(QStringLiteral("gone")));
   EXPECT_TRUE(F.Close());
   EXPECT_TRUE(S_ISCHR(ModeOf(QStringLiteral("/dev/null"))));
+}
+
+// The folder would let a save rename over a read-only file, but read-only is the user's
+// way of saying "keep this as it is": the save asks, and given up leaves the file alone;
+// once the user made it writable, Retry saves.
+TEST_F(TSafeWrite, AReadOnlyFileIsNotReplaced) {
+  const QString Name = Path("kept.ini");
+  WriteRaw(Name, "old");
+  ASSERT_EQ(chmod(Native(Name).constData(), 0444), 0);
+  Dialog.Answer = AnswerAlways(1);  // Ignore
+  EXPECT_FALSE(WriteStringToFile(Name, QStringLiteral("new"), false, fcAnsi));
+  EXPECT_EQ(ReadRaw(Name), "old");
+  EXPECT_EQ(ModeOf(Name) & 07777, mode_t(0444));
+  ASSERT_EQ(Dialog.Shown.size(), 1u);
+  EXPECT_TRUE(Dialog.Shown[0].Retry);
+  EXPECT_TRUE(Dialog.Shown[0].Filled().contains(Name)) << Dialog.Shown[0].Filled().toStdString();
+  EXPECT_TRUE(Dialog.Shown[0].Filled().contains(QLatin1String("The file is read-only."))) << Dialog.Shown[0].Filled().toStdString();
+  EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("kept.ini")});
+
+  Dialog.Answer = [&](const TShownMessage&) {
+    chmod(Native(Name).constData(), 0644);
+    return 0;  // Retry
+  };
+  EXPECT_TRUE(WriteStringToFile(Name, QStringLiteral("new"), false, fcAnsi));
+  EXPECT_EQ(ReadRaw(Name), "new");
+}
+
+// Reading a pipe would wait for a writer for ever, and writing to one needs a reader:
+// where the framework expects a regular file, neither may hang the program.
+TEST_F(TSafeWrite, PipesAndDevicesAreRefusedWithoutWaiting) {
+  const QString Fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(Native(Fifo).constData(), 0600), 0);
+  // In a child with an alarm: a fault here would hang the test program, not fail it.
+  const int Result = RunInChild(TChildUser::Same, [&]() -> QString {
+    alarm(20);
+    TScriptedDialog ChildDialog;
+    ChildDialog.Answer = AnswerAlways(1);  // Ignore
+    MessageDialogHook = &ChildDialog;
+    for (const QString& Name : {Fifo, QStringLiteral("/dev/zero")}) {
+      for (const TFileMode Mode : {fmReadOnly, fmRewrite, fmAppend, fmReadAndWrite}) {
+        ChildDialog.Shown.clear();
+        TFile F;
+        const QString Case = Name + " mode " + QString::number(int(Mode));
+        if (F.Open(Name, Mode, 0)) return Case + ": opened";
+        if (ChildDialog.Shown.size() != 1) return Case + ": asked " + QString::number(ChildDialog.Shown.size()) + " times";
+        if (!ChildDialog.Shown[0].Filled().contains(QLatin1String("no regular file")))
+          return Case + ": " + ChildDialog.Shown[0].Filled();
+      }
+    }
+    QString Text;
+    if (ReadStringFromFile(Fifo, Text)) return "read the pipe";
+    MessageDialogHook = nullptr;
+    return {};
+  });
+  EXPECT_EQ(Result, 0) << "128 + 14 is the alarm: an open waited";
+  EXPECT_TRUE(S_ISFIFO(ModeOf(Fifo)));
 }
 
 TEST_F(TSafeWrite, ReadAndWriteStartsFromACopyOfTheRealFile) {

@@ -273,13 +273,15 @@ TEST_F(TIniBadInput, AFailedSaveAsksKeepsTheOldFileAndLogsWhatIsLost) {
     QString Folder;         // holds the options file
     bool FolderIsAFile;     // a plain file stands where the folder belongs
     bool ReadOnlyFolder;
+    bool ReadOnlyFile;      // told once: closing does not ask again
     uint64_t SizeLimit;     // 0: none
     const char* Reason;     // part of the question's text
   };
   const TCase Cases[] = {
-      {"a full disk", TChildUser::Same, Path("full"), false, false, 64 * 1024, "File too large"},
-      {"the folder replaced by a plain file", TChildUser::Same, Path("plain"), true, false, 0, "Not a directory"},
-      {"a read-only folder", TChildUser::Unprivileged, Path("locked"), false, true, 0, "Permission denied"},
+      {"a full disk", TChildUser::Same, Path("full"), false, false, false, 64 * 1024, "File too large"},
+      {"the folder replaced by a plain file", TChildUser::Same, Path("plain"), true, false, false, 0, "Not a directory"},
+      {"a read-only folder", TChildUser::Unprivileged, Path("locked"), false, true, false, 0, "Permission denied"},
+      {"the file itself read-only", TChildUser::Same, Path("rofile"), false, false, true, 0, "The file is read-only."},
   };
   ASSERT_EQ(chmod(Native(Dir.path()).constData(), 0755), 0);
   for (const TCase& Case : Cases) {
@@ -296,6 +298,9 @@ TEST_F(TIniBadInput, AFailedSaveAsksKeepsTheOldFileAndLogsWhatIsLost) {
       }
       if (Case.ReadOnlyFolder) {
         ASSERT_EQ(chmod(Native(Case.Folder).constData(), 0555), 0);
+      }
+      if (Case.ReadOnlyFile) {
+        ASSERT_EQ(chmod(Native(Name).constData(), 0444), 0);
       }
     }
     const int Result = RunInChild(Case.User, [&]() -> QString {
@@ -317,7 +322,7 @@ TEST_F(TIniBadInput, AFailedSaveAsksKeepsTheOldFileAndLogsWhatIsLost) {
         Ini.RWData(true);  // the timer's save
         if (ChildDialog.Shown.size() != 1) return "the timer's save asked again";
       }
-      if (ChildDialog.Shown.size() != 2) return "closing did not ask once more";
+      if (ChildDialog.Shown.size() != (Case.ReadOnlyFile ? 1u : 2u)) return "closing asked " + QString::number(ChildDialog.Shown.size() - 1) + " times";
       MainLog = nullptr;
       MessageDialogHook = nullptr;
       return {};
