@@ -149,7 +149,9 @@ class TApp {
   }
 
   // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
-  void RequestClose() {
+  void RequestClose() { RequestCloseOf(FWindow); }
+
+  static void RequestCloseOf(uint32_t Window) {
     xcb_connection_t* C = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(C)) return;
     xcb_atom_t Protocols = Atom(C, "WM_PROTOCOLS");
@@ -158,11 +160,11 @@ class TApp {
     std::memset(&Event, 0, sizeof Event);
     Event.response_type = XCB_CLIENT_MESSAGE;
     Event.format = 32;
-    Event.window = FWindow;
+    Event.window = Window;
     Event.type = Protocols;
     Event.data.data32[0] = Delete;
     Event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(C, 0, FWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
+    xcb_send_event(C, 0, Window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
     xcb_flush(C);
     xcb_disconnect(C);
   }

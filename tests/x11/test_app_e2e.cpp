@@ -5,12 +5,18 @@
 #include "AppDriver.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace appdriver;
 
@@ -128,6 +134,86 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
   Again.Keys("Tab");
   EXPECT_EQ(Again.FocusedText(), "sqrt(324)");
   EXPECT_EQ(Again.Close(), 0);
+}
+
+// Connections that take every place of the running window and say nothing: a second
+// start is told that its command line did not arrive and ends with its own code, quickly,
+// and the log counts the refusals instead of filling up with them.
+TEST(ProgramEndToEnd, ASecondStartKnowsWhenTheFirstDidNotTakeItsCommandLine) {
+  THome Home;
+  TApp App(Home);
+  ASSERT_TRUE(App.Start());
+  const QFileInfoList Sockets = QDir(Home.Path() + "/run/Ohmbridge").entryInfoList({"*.socket"}, QDir::System);
+  ASSERT_EQ(Sockets.size(), 1);
+  const QByteArray SocketName = QFile::encodeName(Sockets[0].filePath());
+  std::vector<int> Idle;
+  for (int I = 0; I < 64; ++I) {
+    const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::memcpy(Address.sun_path, SocketName.constData(), size_t(SocketName.size()));
+    ASSERT_EQ(::connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
+    Idle.push_back(Fd);
+  }
+  Pause(300);
+  QProcess Second;
+  Second.setProcessEnvironment(Home.Environment());
+  Second.start(OHMBRIDGE_PATH, {"-Log=Debug"});
+  ASSERT_TRUE(Second.waitForFinished(15000));
+  EXPECT_EQ(Second.exitCode(), 3);
+  const QString Told = QString::fromLocal8Bit(Second.readAllStandardError());
+  EXPECT_TRUE(Told.contains("the command line was not handed over: the running instance refused")) << Told.toStdString();
+  for (int Fd : Idle) ::close(Fd);
+
+  Pause(2500);  // the silent connections are dropped
+  TApp Third(Home);
+  EXPECT_EQ(Third.RunToEnd({"-Log=Debug"}), 1) << "the places are free again";
+  App.Focus();
+  EXPECT_EQ(App.Close(), 0);
+  const QString Log = ReadAll(LogPath(Home));
+  EXPECT_LE(Log.count("Command line from another start ignored"), 10) << Log.toStdString();
+  EXPECT_TRUE(Log.contains("Command lines from other starts ignored: 55 more")) << Log.toStdString();
+}
+
+// A pipe where the options file belongs once hung the start for ever: now the program
+// says that it is no regular file, starts, and leaves the pipe as it is.
+TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
+  THome Home;
+  QDir().mkpath(QFileInfo(IniPath(Home)).path());
+  ASSERT_EQ(mkfifo(QFile::encodeName(IniPath(Home)).constData(), 0600), 0);
+  QProcess Program;
+  Program.setProcessEnvironment(Home.Environment());
+  Program.start(OHMBRIDGE_PATH, QStringList());
+  ASSERT_TRUE(Program.waitForStarted(10000));
+  const QString Pid = QString::number(Program.processId());
+  // Whatever window comes first (the message), within the time limit.
+  const QString Shown = Tool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", Pid}, 30000);
+  ASSERT_FALSE(Shown.trimmed().isEmpty()) << "no window: the start hangs";
+  // Escape answers a message with its last button, Ignore; then the main window comes.
+  auto IgnoreMessages = [&] {
+    for (const QString& Window : Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "Error"}, 3000)
+                                     .split('\n', Qt::SkipEmptyParts)) {
+      Tool("xdotool", {"windowfocus", "--sync", Window});
+      Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
+      Pause(500);
+    }
+  };
+  QString Main;
+  for (int Round = 0; Round < 10 && Main.isEmpty(); ++Round) {
+    IgnoreMessages();
+    Main = Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed();
+  }
+  ASSERT_FALSE(Main.isEmpty()) << "the main window did not come";
+  TApp::RequestCloseOf(Main.split('\n').value(0).toUInt());
+  for (int Round = 0; Round < 10 && !Program.waitForFinished(1000); ++Round) IgnoreMessages();
+  EXPECT_EQ(Program.state(), QProcess::NotRunning) << "the program did not end";
+  Program.kill();
+  Program.waitForFinished(5000);
+  struct stat St;
+  ASSERT_EQ(lstat(QFile::encodeName(IniPath(Home)).constData(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode)) << "the pipe was replaced";
+  const QString Log = ReadAll(LogPath(Home));
+  EXPECT_TRUE(Log.contains("no regular file")) << Log.toStdString();
 }
 
 // Killing the program at random moments of closing (while it writes its options) never leaves a

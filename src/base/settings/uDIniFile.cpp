@@ -62,7 +62,8 @@ QString OwnerText(const void* Owner) { return Int64ToText(int64_t(reinterpret_ca
 // Whether the file can be opened for reading now; used after a failed read so that
 // the retry at every access stays silent until it can succeed.
 bool OpensForReading(const QString& FileName) {
-  const int Handle = open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+  // Never waits: a pipe in the file's place must not hang the program.
+  const int Handle = open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Handle == -1) return false;
   struct stat St;
   const bool Regular = fstat(Handle, &St) == 0 && S_ISREG(St.st_mode);

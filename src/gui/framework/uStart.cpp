@@ -220,6 +220,7 @@ void FinalizeApplication() {
   delete MainIni;
   MainIni = nullptr;
   UninstallMessageDialog();
+  if (InstanceServer) InstanceServer->LogSuppressedRefusals();
   FinalizeMainLog();
   FreeWatchedFiles();
   InstanceServer.reset();

@@ -68,6 +68,9 @@ class TInstanceServer : public QObject {
   TInstanceServer& operator=(const TInstanceServer&) = delete;
 
   void SetClientTimeout(int32_t Milliseconds) { FClientTimeout = Milliseconds; }
+  // Writes the count of refusals not yet logged one by one (the program calls it before
+  // its log ends; the destructor does it too).
+  void LogSuppressedRefusals();
   int32_t ClientCount() const { return int32_t(FClients.size()); }
 
  private:
@@ -79,7 +82,6 @@ class TInstanceServer : public QObject {
   void Deliver(const QString& CommandLine);
   // A few refusals are logged one by one; a flood of them becomes one line a minute.
   void Refuse(const QString& Reason);
-  void LogSuppressedRefusals();
 
   int FListenFd;
   int FLockFd;
