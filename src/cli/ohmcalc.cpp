@@ -6,6 +6,7 @@
 #include "base/expr/uFunctions.h"
 #include "base/expr/uInputFormat.h"
 #include "base/format/uOutputFormat.h"
+#include "base/framework/uProjectInfo.h"
 #include "base/messages/uMsg.h"
 
 #include <QStringList>
@@ -34,6 +35,7 @@ const char* const Usage =
     "  --locale      read and write numbers with the user's locale (decimal and\n"
     "                thousand separators) instead of '.' and ','\n"
     "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Exit status: 0 when the search ran (also when no divider is acceptable),\n"
     "2 for a bad option or value, 3 when the result could not be written.\n";
@@ -118,6 +120,13 @@ int main(int argc, char** argv) {
     const QString Arg = QString::fromLocal8Bit(argv[A]);
     if (Arg == QLatin1String("--help")) {
       Print(QString::fromUtf8(Usage));
+      return FinishOutput(ExitOk);
+    }
+    if (Arg == QLatin1String("--version")) {
+      // From the version block the build embeds in this very program.
+      Print(GetProjectInfoValue(piInternalName) + QStringLiteral(" (") + GetProjectInfoValue(piProductName) +
+            QStringLiteral(") ") + GetProjectInfoValue(piProductVersion) + QLatin1Char('\n') +
+            GetProjectInfoValue(piLegalCopyright) + QLatin1Char('\n'));
       return FinishOutput(ExitOk);
     }
     if (Arg == QLatin1String("--pmax1")) { PMax1 = true; continue; }

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,8 +73,16 @@ TEST(Ohmcalc, BadInputExitsWithTwo) {
 TEST(Ohmcalc, HelpDocumentsEveryOption) {
   const TRun R = Ohmcalc({"--help"});
   EXPECT_EQ(R.ExitCode, 0);
-  for (const char* Option : {"--u1", "--u2", "--ri", "--pmax ", "--delta", "--pmax1", "--json", "--locale"})
+  for (const char* Option : {"--u1", "--u2", "--ri", "--pmax ", "--delta", "--pmax1", "--json", "--locale", "--version"})
     EXPECT_TRUE(R.Out.contains(QLatin1String(Option))) << Option;
+}
+
+// The version comes from the block the build embeds in the program itself.
+TEST(Ohmcalc, VersionComesFromTheEmbeddedBlock) {
+  const TRun R = Ohmcalc({"--version"});
+  EXPECT_EQ(R.ExitCode, 0);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^ohmcalc \\(Ohmbridge\\) \\d+\\.\\d+\\.\\d+\n")).match(R.Out).hasMatch())
+      << R.Out.toStdString();
 }
 
 // A result that never reached its file must not look like success to a script.
