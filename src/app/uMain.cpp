@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int ClientWidth = 544;
 constexpr int ClientHeight = 340;
 constexpr int EditHeight = 21;
 constexpr int InputWidth = 88;
+constexpr int InputMaxLength = 1000;
 const QString OptionsSection = QStringLiteral("Options");
 
 // Limits and defaults of the five inputs.
@@ -179,11 +181,20 @@ void TfMain::CreateControls() {
   StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
 }
 
+// The field scrolls its text: an expression is never cut to the field's width, and the
+// limit is far above anything a person types; reaching it is said, not silent.
 TDEdit* TfMain::InputEdit(const char* Name, int X, int Y) {
   auto* Edit = new TDEdit(FClient);
   Edit->setObjectName(QLatin1String(Name));
-  Edit->setMaxLength(15);
+  Edit->setMaxLength(InputMaxLength);
   Edit->setGeometry(X, Y, InputWidth, EditHeight);
+  connect(Edit, &QLineEdit::inputRejected, this, [Edit] {
+    if (Edit->text().size() < InputMaxLength) return;
+    QToolTip::showText(Edit->mapToGlobal(QPoint(0, Edit->height())),
+                       TranslateText(QStringLiteral("A field holds at most %1 characters."))
+                           .arg(IntToText(InputMaxLength, ofDisplay)),
+                       Edit);
+  });
   return Edit;
 }
 

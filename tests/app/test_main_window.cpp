@@ -282,6 +282,22 @@ TEST_F(MainWindowTest, TheToggleSwitchesOnEachClickWithoutCalculating) {
   EXPECT_FALSE(Window->ButtonCalc->Down());
 }
 
+// Fields once cut what was typed at 15 characters and calculated with the cut text.
+TEST_F(MainWindowTest, ALongExpressionIsKeptWholeThroughACalculationACloseAndARestart) {
+  const QString Long = QStringLiteral("12*(1+5/100)+0.25+0*1+0*2+0*3+0*4+0*55");
+  ASSERT_GE(Long.size(), 38);
+  QTest::keyClicks(Window->EditU1, Long);
+  EXPECT_EQ(Window->EditU1->text(), Long);
+  Calc({Long, "", "", "", ""});
+  const QString Counted = Window->PanelGood->text();
+  Calc({"12.85", "", "", "", ""});  // the same value written out gives the same count
+  EXPECT_EQ(Window->PanelGood->text(), Counted);
+  Window->EditU1->setText(Long);
+  Restart();
+  EXPECT_EQ(Window->EditU1->text(), Long);
+  EXPECT_EQ(Ini->ReadString(QStringLiteral("Options"), QStringLiteral("U1"), {}), Long);
+}
+
 TEST_F(MainWindowTest, ClosingStoresTheTextsAsTypedAndTheToggleForTheNextStart) {
   const TInputs Typed{"2*12", "sqrt(324)", "4e4", "1/8", "max/1e6"};
   Calc(Typed);
