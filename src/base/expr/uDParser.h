@@ -15,9 +15,10 @@ enum TInput : uint8_t {
   itUnknown, itEmpty, itEOI, itReturn, itSpaceTab, itDollar, itPercent, itIdent, itInteger, itReal, itChar,
   itString, itPlus, itMinus, itMul, itDiv, itPower, itPower2, itLeftParenthesis, itRightParenthesis,
   itLeftSquareBracket, itRightSquareBracket, itLeftCurlyBracket, itRightCurlyBracket, itLess, itGreater,
-  itEqual, itComma, itSemicolon, itPeriod, itColon, itExclamation, itQuote, itNotSign, itAssign
+  itEqual, itComma, itSemicolon, itPeriod, itColon, itExclamation, itQuote, itNotSign, itAssign,
+  itParallel  // "||", the parallel connection of two resistances
 };
-extern const QString InputNames[itAssign + 1];
+extern const QString InputNames[itParallel + 1];
 
 // Where the scanner is: normal text, a string, a line comment, or a comment opened by
 // GlobalMarkS0 (maGlobalP) or GlobalMarkS1 (maGlobalA).
@@ -76,8 +77,17 @@ struct TTreeDeleter {
   void operator()(PNode Node) const { FreeTree(Node); }
 };
 using TNodeOwner = std::unique_ptr<TNode, TTreeDeleter>;
-// Evaluates without recursion; EMathError of a function propagates.
-TVector Evaluate(PNode Node);
+// A parallel connection "a || b" with a side below 0 has no value; the first one met is kept
+// here so that the reader can say which.
+struct TParallelFault {
+  bool Found = false;
+  Extended Left = 0;
+  Extended Right = 0;
+};
+
+// Evaluates without recursion; EMathError of a function propagates. A parallel connection
+// with a negative side gives the empty vector and, when Fault is given, is recorded there.
+TVector Evaluate(PNode Node, TParallelFault* Fault = nullptr);
 
 // The tree of the last ReadFA, kept until the next ReadFA or parser construction.
 extern PNode ExprTree;
@@ -174,6 +184,7 @@ class TDParser {
 
  private:
   class TNesting;
+  struct TDigitsShape;
 
   TCharType ClassOf(QChar C) const { return C.unicode() < 256 ? CharTable[C.unicode()] : ctIllegal; }
   bool At(const QString& S) const;
@@ -190,8 +201,14 @@ class TDParser {
   void ScanIdentifier();
   bool ScanSymbol(QChar C);
   void ReportIllegalCharacter(QChar C);
-  Extended ReadDigits(int32_t Base, bool AllowSign);
+  bool StartsNumber(QChar C, TCharType Class) const;
+  bool PointIsDecimal() const;
+  Extended ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape = nullptr);
   void ReadExponent(Extended& Mantissa, int32_t NumberStart);
+  void ReadSuffix(int32_t NumberStart, const TDigitsShape& Shape, bool PrefixAllowed, Extended& Value);
+  bool EndsName(int32_t Pos) const;
+  Extended ShiftedValue(int32_t NumberStart, const TDigitsShape& Shape, int32_t FractionStart, int32_t FractionEnd,
+                        int32_t Shift) const;
 
   // Expression levels, loosest first.
   bool Stopped() const { return FTerminated || FTooDeep; }
