@@ -180,12 +180,12 @@ void TDParser::ReadInput() {
   InReal = 0;
   InInteger = 0;
   InputType = itEmpty;
+  StartBufRI = BufRI;
   // After too many messages every reader stops: the input counts as used up.
   if (BufRI >= BufRC || FTerminated) {
     InputType = itEOI;
     return;
   }
-  StartBufRI = BufRI;
   while (BufRI < BufRC && !FTerminated) {
     const QChar C = BufR[BufRI];
     const TCharType Class = ClassOf(C);
@@ -477,6 +477,7 @@ Extended TDParser::ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape)
       if (!Fraction) S.MarkAt = BufRI;  // a further point inside the fraction is skipped
     } else if (C == Thousand || (C == u' ' && SpaceGroups)) {
       if (AtChar(BufRI + 1, u' ')) break;  // "1, 2" is a number and a comma
+      CheckGroup(Base);
     } else if (C == u':') {
       Groups = (Groups + Digits.Sum) * 60;
       Digits.Sum = 0;
@@ -494,11 +495,32 @@ Extended TDParser::ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape)
   S.End = BufRI;
   Extended Value = Groups + Digits.Sum;
   if (AtChar(BufRI, u'%')) {
+    if (!PercentIsUnit()) Value /= 100;
     ++BufRI;
-    Value /= 100;
     S.Plain = false;
   }
   return Negative ? -Value : Value;
+}
+
+// Called on a grouping separator that is skipped: remembers it when the digits after it are
+// not one group of three, because then the reader's value is not what the writer meant ("3.3"
+// where "." groups digits reads 33).
+void TDParser::CheckGroup(int32_t Base) {
+  if (FMisplacedGrouping >= 0) return;
+  int32_t Count = 0;
+  for (int32_t Pos = BufRI + 1; Pos < BufRC && Count <= 3 && DigitValue(BufR[Pos].unicode(), Base) >= 0; ++Pos)
+    ++Count;
+  if (Count != 3) FMisplacedGrouping = BufRI;
+}
+
+// The "%" at the read position ends the text, apart from blanks.
+bool TDParser::PercentIsUnit() const {
+  if (!TrailingPercentIsUnit) return false;
+  for (int32_t Pos = BufRI + 1; Pos < BufRC; ++Pos) {
+    const TCharType Class = ClassOf(BufR[Pos]);
+    if (Class != ctBlank && Class != ctReturn) return false;
+  }
+  return true;
 }
 
 // "e" and a decimal exponent; a product beyond the extended range keeps the mantissa alone.

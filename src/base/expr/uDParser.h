@@ -113,6 +113,14 @@ class TDParser {
   int32_t LineIndex() const { return LinesL; }
   // Set by the 100th message; from then on ReadInput gives itEOI, so every reading loop stops.
   bool Terminated() const { return FTerminated; }
+  // Where the scan of the current token began (blanks before it included): the text from
+  // here on is what a reader left unread.
+  int32_t TokenStart() const { return StartBufRI; }
+  // Position of the first grouping separator that was skipped inside a number although no
+  // group of exactly three digits follows it ("3.3" where "." groups digits), or -1.
+  int32_t MisplacedGroupingAt() const { return FMisplacedGrouping; }
+  // True when the last ReadFA found no value of its own and gave DefVal.
+  bool UsedDefault() const { return FUsedDefault; }
 
   // Scans the next token into InputType, Id, InReal and InInteger.
   void ReadInput();
@@ -181,6 +189,10 @@ class TDParser {
   int32_t MaxIdentSize = 2147483647;
   QString DecimalSep;
   QString ThousandSep;
+  // A "%" right after the last number of the text (nothing but blanks after it) is a unit and
+  // leaves the number as it is, instead of dividing it by 100: in the calculator's fields
+  // "1%" in the error field means one percent.
+  bool TrailingPercentIsUnit = false;
 
  private:
   class TNesting;
@@ -204,6 +216,8 @@ class TDParser {
   bool StartsNumber(QChar C, TCharType Class) const;
   bool PointIsDecimal() const;
   Extended ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape = nullptr);
+  void CheckGroup(int32_t Base);
+  bool PercentIsUnit() const;
   void ReadExponent(Extended& Mantissa, int32_t NumberStart);
   void ReadSuffix(int32_t NumberStart, const TDigitsShape& Shape, bool PrefixAllowed, Extended& Value);
   bool EndsName(int32_t Pos) const;
@@ -248,4 +262,6 @@ class TDParser {
   bool FTerminated = false;
   bool FTooDeep = false;
   int32_t FNesting = 0;
+  int32_t FMisplacedGrouping = -1;
+  bool FUsedDefault = false;
 };

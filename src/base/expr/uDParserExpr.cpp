@@ -455,6 +455,7 @@ Extended TDParser::ReadFA(Extended MinVal, Extended DefVal, Extended MaxVal) {
   ReadInput();
   FreeExprTree();
   FTooDeep = false;
+  FUsedDefault = false;
   // A field that starts with min or max means the end of the range, whatever follows.
   if (IsKeyword(Id, QLatin1String("MIN"))) {
     ReadInput();
@@ -466,6 +467,7 @@ Extended TDParser::ReadFA(Extended MinVal, Extended DefVal, Extended MaxVal) {
   }
   ExprTree = NodeE(nullptr);
   Extended Value = DefVal;
+  FUsedDefault = true;
   if (ExprTree) {
     // Overflow, invalid operations and divisions by zero anywhere in the evaluation become
     // EMathError here, not a silent infinity or NaN.
@@ -478,7 +480,7 @@ Extended TDParser::ReadFA(Extended MinVal, Extended DefVal, Extended MaxVal) {
     if (Fault.Found)
       AddMes(pmNegativeParallel, {ParallelFaultText(Fault)});
     else if (!Result.empty())
-      Value = Result.front();
+      Value = Result.front(), FUsedDefault = false;
   }
   return ApplyRange(Value, MinVal, MaxVal);
 }
