@@ -3,6 +3,7 @@
 #include "base/calc/uDivider.h"
 #include "base/core/uExceptions.h"
 #include "base/core/uServices.h"
+#include "base/expr/uFieldReading.h"
 #include "base/expr/uInputFormat.h"
 #include "base/format/uOutputFormat.h"
 #include "base/framework/uFiles.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringList>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -36,8 +38,12 @@ const QString OptionsSection = QStringLiteral("Options");
 constexpr Extended MinValue = 0;
 constexpr Extended MaxValue = 1000000;
 
-Extended ReadField(const TDEdit* Edit, Extended Default) {
-  return TextToFloatValue(Edit->text(), ifDisplay, nullptr, MinValue, Default, MaxValue);
+// One input as the calculation reads it: the value, or the reader's error raised as the
+// value reader raises it, with the report of how the text was read.
+TFieldReading ReadInput(const TDEdit* Edit, Extended Default) {
+  TFieldReading Reading = ReadField(Edit->text(), ifDisplay, MinValue, Default, MaxValue);
+  if (!Reading.Error.isEmpty()) throw EConvertError(Reading.Error);
+  return Reading;
 }
 
 }  // namespace
@@ -179,6 +185,11 @@ void TfMain::CreateControls() {
   StatusBar1->setGeometry(0, ClientHeight - 17, ClientWidth, 17);
   StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { padding-left: 4px; }"));
   StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
+  // What the last calculation read; "Ready" and "Wait..." keep the left of the bar.
+  FReadValues = new QLabel(StatusBar1);
+  FReadValues->setObjectName(QStringLiteral("ReadValues"));
+  FReadValues->setContentsMargins(0, 0, 6, 0);
+  StatusBar1->addPermanentWidget(FReadValues);
 }
 
 // The field scrolls its text: an expression is never cut to the field's width, and the
@@ -188,6 +199,11 @@ TDEdit* TfMain::InputEdit(const char* Name, int X, int Y) {
   Edit->setObjectName(QLatin1String(Name));
   Edit->setMaxLength(InputMaxLength);
   Edit->setGeometry(X, Y, InputWidth, EditHeight);
+  // A changed text is no longer the one that was read: its mark and explanation go.
+  connect(Edit, &QLineEdit::textChanged, this, [Edit] {
+    SetInvalidLook(Edit, false);
+    Edit->setToolTip(QString());
+  });
   connect(Edit, &QLineEdit::inputRejected, this, [Edit] {
     if (Edit->text().size() < InputMaxLength) return;
     QToolTip::showText(Edit->mapToGlobal(QPoint(0, Edit->height())),
@@ -287,11 +303,39 @@ void TfMain::ClearResults() {
 
 void TfMain::ButtonCalcClick() {
   // A wrong field raises its reader's error before anything on the window changes.
-  const Extended U1 = ReadField(EditU1, 24);
-  const Extended U2 = ReadField(EditU2, 18);
-  const Extended RI = ReadField(EditRI, 40000);
-  const Extended PMax = ReadField(EditPMax, 0.125);
-  const Extended DeltaMax = ReadField(EditDeltaMax, 1);
+  struct TInput {
+    TDEdit* Edit;
+    Extended Default;
+    const char* Symbol;
+    QString Unit;
+    TFieldReading Reading;
+  };
+  TInput Inputs[] = {{EditU1, 24, "Vin", QStringLiteral("V"), {}},
+                     {EditU2, 18, "Vout", QStringLiteral("V"), {}},
+                     {EditRI, 40000, "RI", QStringLiteral("\u03A9"), {}},
+                     {EditPMax, 0.125L, "P", QStringLiteral("W"), {}},
+                     {EditDeltaMax, 1, "\u03B4", QStringLiteral("%"), {}}};
+  for (TInput& In : Inputs) In.Reading = ReadInput(In.Edit, In.Default);
+  const Extended U1 = Inputs[0].Reading.Value;
+  const Extended U2 = Inputs[1].Reading.Value;
+  const Extended RI = Inputs[2].Reading.Value;
+  const Extended PMax = Inputs[3].Reading.Value;
+  const Extended DeltaMax = Inputs[4].Reading.Value;
+
+  // What the search is given, where the user can see it: a field whose text does not say
+  // what was read (the default for a text that gave no value, a dropped rest, "3.3" taken
+  // as 33) is marked and tells why; the calculation still runs with what was read.
+  QStringList ReadValues;
+  for (const TInput& In : {Inputs[0], Inputs[1], Inputs[2], Inputs[4], Inputs[3]}) {
+    const QString Value = EngineeringText(In.Reading.Value, In.Unit, ofDisplay);
+    ReadValues << QString::fromUtf8(In.Symbol) + QLatin1Char(' ') + Value;
+    QString Tip = TranslateText(QStringLiteral("Calculated with %1")).arg(Value);
+    if (In.Reading.Misleading()) Tip += QLatin1Char('\n') + In.Reading.Explanation;
+    In.Edit->setToolTip(Tip);
+    SetInvalidLook(In.Edit, In.Reading.Misleading());
+  }
+  FReadValues->setText(ReadValues.join(QStringLiteral(", ")));
+
   if (U2 == 0) {
     ShowWarning(QStringLiteral("U2 can't be 0."));
     return;

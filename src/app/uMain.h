@@ -57,6 +57,8 @@ class TfMain : public TDForm {
   TDEdit* PanelPB21 = nullptr;
   TDImage* ImageCircuitry = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  // The values the last calculation was given, as read, at the right of the status bar.
+  QLabel* ReadValuesLabel() const { return FReadValues; }
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -73,5 +75,6 @@ class TfMain : public TDForm {
   void Bevel(int X, int Y, int Width, int Height);
 
   QWidget* FClient = nullptr;
+  QLabel* FReadValues = nullptr;
   std::unique_ptr<TDBitmap> FCircuitry;
 };

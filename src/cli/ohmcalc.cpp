@@ -3,6 +3,7 @@
 // counter and the best divider.
 #include "base/calc/uDivider.h"
 #include "base/core/uExceptions.h"
+#include "base/expr/uFieldReading.h"
 #include "base/expr/uFunctions.h"
 #include "base/expr/uInputFormat.h"
 #include "base/format/uOutputFormat.h"
@@ -37,6 +38,18 @@ const char* const Usage =
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
+    "Numbers as engineers write them:\n"
+    "  10k = 10000, 2M2 = 2200000, 4k7 = 4700, 1k05 = 1050, 100m = 0.1, 2u2 = 0.0000022,\n"
+    "  100n, 47p; 4R7 = 4.7, 0R47 = 0.47; .5 = 0.5 (prefixes p n u \u00B5 m k M G T).\n"
+    "  A unit may follow a value: 3.3V, 4k7\u03A9, 125mW, 1%, 12 V.\n"
+    "  a||b is a and b in parallel, a*b/(a+b): --ri '10k||22k' (quote || in a shell).\n"
+    "  Example: ohmcalc --u1 12V --u2 3.3V --ri 10k --pmax 250m --delta 0.5%\n"
+    "\n"
+    "Every value is checked: a value that gives no number (such as 'x' or '%7'), one\n"
+    "with text after it that would be ignored ('12 34', '10 kilo') or one with a\n"
+    "grouping separator where no three digits follow ('3,3') is refused.\n"
+    "The values as read are printed first (Inputs: ...; \"inputs\" in JSON).\n"
+    "\n"
     "Exit status: 0 when the search ran (also when no divider is acceptable),\n"
     "2 for a bad option or value, 3 when the result could not be written.\n";
 
@@ -44,9 +57,25 @@ struct TInputField {
   const char* Option;
   const char* Name;
   Extended Default;
+  const char* Unit;
   QString Text;
   Extended Value = 0;
 };
+
+// The values as read, first in the output: what the search was given is never a guess.
+QString HumanInputs(const TInputField (&Fields)[5], TOutputFormat Format) {
+  QStringList Parts;
+  for (const TInputField& F : Fields)
+    Parts << QLatin1String(F.Name) + QStringLiteral(" = ") + EngineeringText(F.Value, QString::fromUtf8(F.Unit), Format);
+  return QStringLiteral("Inputs: ") + Parts.join(QStringLiteral(", ")) + QLatin1Char('\n');
+}
+
+QString JsonInputs(const TInputField (&Fields)[5]) {
+  QStringList Parts;
+  for (const TInputField& F : Fields)
+    Parts << QLatin1Char('"') + QLatin1String(F.Name) + QStringLiteral("\": ") + FloatToText(F.Value, ofIO);
+  return QStringLiteral("\"inputs\": {") + Parts.join(QStringLiteral(", ")) + QStringLiteral("}, ");
+}
 
 // The reason of the first write to standard output that failed; 0 while all went well.
 int OutputError = 0;
@@ -88,8 +117,8 @@ QString HumanReport(const TDividerResult& R, TOutputFormat Format) {
   return Out;
 }
 
-QString JsonReport(const TDividerResult& R) {
-  QString Out = QStringLiteral("{\"count\": ") + IntToText(R.Count, ofIO);
+QString JsonReport(const TDividerResult& R, const TInputField (&Fields)[5]) {
+  QString Out = QStringLiteral("{") + JsonInputs(Fields) + QStringLiteral("\"count\": ") + IntToText(R.Count, ofIO);
   if (R.Count == 0) return Out + QStringLiteral(", \"best\": null}\n");
   const int32_t Index[4] = {R.I, R.J, R.K, R.L};
   Out += QStringLiteral(", \"best\": {\"combination\": \"") + CombinationText(R.Code) + QStringLiteral("\", \"resistors\": [");
@@ -112,8 +141,11 @@ int main(int argc, char** argv) {
   LoadLocaleSettings();
   RegisterBuiltinFunctions();
 
-  TInputField Fields[] = {{"--u1", "U1", 24, {}}, {"--u2", "U2", 18, {}}, {"--ri", "RI", 40000, {}},
-                          {"--pmax", "PMax", 0.125L, {}}, {"--delta", "DeltaMax", 1, {}}};
+  TInputField Fields[] = {{"--u1", "U1", 24, "V", {}},
+                          {"--u2", "U2", 18, "V", {}},
+                          {"--ri", "RI", 40000, "\u03A9", {}},
+                          {"--pmax", "PMax", 0.125L, "W", {}},
+                          {"--delta", "DeltaMax", 1, "%", {}}};
   bool PMax1 = false, Json = false, Locale = false;
 
   for (int A = 1; A < argc; ++A) {
@@ -160,9 +192,17 @@ int main(int argc, char** argv) {
   }
 
   const TInputFormat InputFormat = Locale ? ifDisplay : ifIO;
+  // Strict where the window only marks the field: a script has nobody to look at a mark,
+  // and a value that is not what its text says gives a plausible wrong answer.
   for (TInputField& F : Fields) {
     try {
-      F.Value = TextToFloatValue(F.Text, InputFormat, nullptr, 0, F.Default, 1000000);
+      const TFieldReading Reading = ReadField(F.Text, InputFormat, 0, F.Default, 1000000);
+      if (!Reading.Error.isEmpty()) throw EConvertError(Reading.Error);
+      if (Reading.Misleading()) {
+        Print(QStringLiteral("ohmcalc: %1 '%2': %3\n").arg(QLatin1String(F.Option), F.Text, Reading.Explanation), stderr);
+        return ExitBadInput;
+      }
+      F.Value = Reading.Value;
     } catch (const Exception& E) {
       Print(QStringLiteral("ohmcalc: %1: %2\n").arg(QLatin1String(F.Option), E.Message), stderr);
       return ExitBadInput;
@@ -176,7 +216,8 @@ int main(int argc, char** argv) {
   const TDividerResult Result =
       SearchDivider(Fields[0].Value, Fields[1].Value, Fields[2].Value, Fields[3].Value, Fields[4].Value, PMax1 ? 1 : 0);
   try {
-    Print(Json ? JsonReport(Result) : HumanReport(Result, Locale ? ofDisplay : ofIO));
+    const TOutputFormat Format = Locale ? ofDisplay : ofIO;
+    Print(Json ? JsonReport(Result, Fields) : HumanInputs(Fields, Format) + HumanReport(Result, Format));
   } catch (const Exception& E) {
     Print(QStringLiteral("ohmcalc: %1\n").arg(E.Message), stderr);
     return ExitBadInput;

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +281,63 @@ TEST_F(MainWindowTest, TheToggleSwitchesOnEachClickWithoutCalculating) {
   // The calculation button is no switch.
   Calc({});
   EXPECT_FALSE(Window->ButtonCalc->Down());
+}
+
+// Values as engineers write them are the numbers written out: the same search, the same
+// result, and the window says what it calculated with.
+TEST_F(MainWindowTest, EngineeringNumbersCalculateAsTheNumbersWrittenOutAndTheReadValuesAreShown) {
+  Calc({"12", "3.3", "10000", "0.125", "1"});
+  const QStringList Plain = ResultTexts();
+  Calc({"12V", "3.3V", "10k", "125m", "1%"});
+  EXPECT_EQ(ResultTexts(), Plain);
+  EXPECT_EQ(ResultTexts(), Expected(SearchDivider(12, 3.3L, 10000, 0.125L, 1, 0)));
+  EXPECT_EQ(Window->ReadValuesLabel()->text().toStdString(), "Vin 12 V, Vout 3.3 V, RI 10 k\u03A9, \u03B4 1 %, P 0.125 W");
+  EXPECT_EQ(Window->EditRI->toolTip().toStdString(), "Calculated with 10 k\u03A9");
+  EXPECT_EQ(Window->StatusBar1->currentMessage(), QStringLiteral("Ready"));
+  EXPECT_TRUE(Messages.Shown.empty());
+}
+
+// A text that does not say what was read is marked and explained; the search still runs
+// with what was read, and typing in the field takes the mark away.
+TEST_F(MainWindowTest, AFieldReadOtherwiseThanItSaysIsMarkedAndExplained) {
+  const QColor Normal = Window->EditU1->palette().color(QPalette::Base);
+  struct TCase {
+    const char* Name;
+    bool German;
+    TInputs In;
+    TDEdit* TfMain::*Field;
+    const char* Fragment;
+    Extended U1, U2;
+  };
+  const TCase Cases[] = {
+      {"grouping point in a German locale", true, {"12", "3.3", "", "", ""}, &TfMain::EditU2, "groups digits", 12, 33},
+      {"no value: the default", false, {"%7", "", "", "", ""}, &TfMain::EditU1, "gives no value", 24, 18},
+      {"a rest after the value", false, {"12 34", "", "", "", ""}, &TfMain::EditU1, "'34' after the value", 12, 18},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.German) {
+      LocaleSettings.DecimalSep = QStringLiteral(",");
+      LocaleSettings.ThousandSep = QStringLiteral(".");
+    }
+    Calc(C.In);
+    TDEdit* Field = (*Window).*C.Field;
+    EXPECT_NE(Field->palette().color(QPalette::Base), Normal);
+    EXPECT_TRUE(Field->toolTip().contains(QLatin1String(C.Fragment))) << Field->toolTip().toStdString();
+    EXPECT_EQ(ResultTexts(), Expected(SearchDivider(C.U1, C.U2, 40000, 0.125L, 1, 0)));
+    EXPECT_TRUE(Messages.Shown.empty());
+    // The other fields read as they say.
+    for (TDEdit* Other : {Window->EditRI, Window->EditPMax, Window->EditDeltaMax}) {
+      EXPECT_EQ(Other->palette().color(QPalette::Base), Normal);
+      EXPECT_TRUE(Other->toolTip().startsWith(QLatin1String("Calculated with "))) << Other->toolTip().toStdString();
+    }
+    QTest::keyClick(Field, Qt::Key_End);
+    QTest::keyClick(Field, Qt::Key_Backspace);
+    EXPECT_EQ(Field->palette().color(QPalette::Base), Normal);
+    EXPECT_TRUE(Field->toolTip().isEmpty());
+    LocaleSettings.DecimalSep = QStringLiteral(".");
+    LocaleSettings.ThousandSep = QStringLiteral(",");
+  }
 }
 
 // Fields once cut what was typed at 15 characters and calculated with the cut text.

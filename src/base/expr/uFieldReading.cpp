@@ -79,6 +79,8 @@ TFieldReading ReadField(const QString& Text, TInputFormat InputFormat, Extended 
     Parser.TrailingPercentIsUnit = true;
     Parser.Messages = &List;
     Reading.Value = Parser.ReadFA(MinVal, DefVal, MaxVal);
+    // Taken before the parser's end check adds the rest, which is no error to that reader.
+    if (List.Count() > 0) Reading.Error = List.ToString();
     Reading.UsedDefault = !Reading.Empty && Parser.UsedDefault();
     Reading.Rest = Read.mid(Parser.TokenStart()).trimmed();
     Reading.RestIgnored = !Reading.Rest.isEmpty();

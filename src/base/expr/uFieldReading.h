@@ -18,6 +18,10 @@ struct TFieldReading {
   QString Rest;                    // the text that was not read, trimmed; empty when none
   QString Explanation;             // what is wrong, in short English sentences; empty when all is well
   std::vector<TParserMessage> Messages;  // the reader's messages, as its message list holds them
+  // The error TextToFloatValue without a message list raises for this text (its messages as
+  // one text, the rest after the value not among them); empty when it raises none. A caller
+  // that must refuse a wrong field as that reader does throws EConvertError with it.
+  QString Error;
 
   // The value is not what the text seems to say.
   bool Misleading() const { return UsedDefault || RestIgnored || MisplacedGrouping; }

@@ -27,7 +27,19 @@ TEST_F(FieldReading, GivesTheValueReadersValue) {
         SCOPED_TRACE(Utf8(Text) + (German ? " German" : "") + (Format == ifIO ? " ifIO" : " ifDisplay"));
         TParserMessages List;
         const Extended Expected = TextToFloatValue(Text, Format, &List, MinVal, DefVal, MaxVal);
-        EXPECT_EQ(BitsOf(ReadField(Text, Format, MinVal, DefVal, MaxVal).Value), BitsOf(Expected));
+        const TFieldReading Reading = ReadField(Text, Format, MinVal, DefVal, MaxVal);
+        EXPECT_EQ(BitsOf(Reading.Value), BitsOf(Expected));
+        // The error is the one the reader without a list raises for the text without a unit
+        // after a blank (which only the field knows): a caller refuses alike.
+        const QString Units = QStringLiteral("%VW\u03A9\u2126");
+        const bool LoneUnit = Text.size() >= 2 && Text[Text.size() - 2] == u' ' && Units.contains(Text.back());
+        QString Raised;
+        try {
+          (void)TextToFloatValue(LoneUnit ? Text.chopped(1) : Text, Format, nullptr, MinVal, DefVal, MaxVal);
+        } catch (const EConvertError& E) {
+          Raised = E.Message;
+        }
+        EXPECT_EQ(Utf8(Reading.Error), Utf8(Raised));
       }
     }
   }
