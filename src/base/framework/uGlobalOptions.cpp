@@ -18,31 +18,35 @@ int64_t LoadedRunTime = 0;
 
 TDateTime LastUpdate = 0;
 
+// Constant-initialised to the built-in defaults (true is -1, as the options model writes it), so that windows created before the start-up
+// code runs already see them.
+constinit std::array<TParam, GlobalOptionCount> GlobalParams = {
+    TParam(-1), TParam(-1), TParam(-1), TParam(0),  TParam(-1),
+    TParam(-1), TParam(int32_t(0xFF00000F)), TParam(-1), TParam(14)};
+
 namespace {
 
-// How a value is kept: a check box keeps only its lowest bit, the others are
-// clamped into their bounds after loading.
-enum TGlobalKind : uint8_t { gkCheck, gkSpin, gkColor };
+std::array<TOption, GlobalOptionCount> BuiltInOptions() {
+  // Names come from the enumeration (InitOptionNames); the colour's bounds become the whole
+  // 32-bit range there too.
+  return {{
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsCheck, 0, 0, 0, 0, {}},
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsColor, 0, int32_t(0xFF00000F), 0, 0, {}},  // the button-face colour
+      {{}, vsCheck, 0, 1, 0, 0, {}},
+      {{}, vsSpin, 0, 14, 0, 365, {}},
+  }};
+}
 
-struct TGlobalOptionInfo {
-  const char* Name;
-  TGlobalKind Kind;
-  int32_t Default;
-  int32_t Minimum;
-  int32_t Maximum;
-};
-
-constexpr std::array<TGlobalOptionInfo, GlobalOptionCount> BuiltInOptions = {{
-    {"StartMenuIcon", gkCheck, 1, 0, 0},
-    {"DesktopIcon", gkCheck, 1, 0, 0},
-    {"QuickLaunchIcon", gkCheck, 1, 0, 0},
-    {"RunAfterStartUp", gkCheck, 0, 0, 0},
-    {"ShowSplashScreenWhenApplicationStarts", gkCheck, 1, 0, 0},
-    {"WindowBackgroundTexture", gkCheck, 1, 0, 0},
-    {"WindowBackgroundColor", gkColor, int32_t(0xFF00000F), INT32_MIN, INT32_MAX},  // the button-face colour
-    {"AutomaticallyCheckForUpdate", gkCheck, 1, 0, 0},
-    {"CheckForUpdateDaysPeriod", gkSpin, 14, 0, 365},
-}};
+std::array<TOption, GlobalOptionCount> NamedOptions() {
+  std::array<TOption, GlobalOptionCount> Options = BuiltInOptions();
+  InitOptionNames<TGlobalOption>(Options, GlobalOptionCount - 1);
+  return Options;
+}
 
 const QString GlobalSection = QStringLiteral("Global Options");
 const QString OptionsSection = QStringLiteral("Options");
@@ -59,54 +63,31 @@ constexpr std::array<TLegacyKey, 2> LegacyKeys = {{
     {"AutomaticallyCheckForUpdate", goAutomaticallyCheckForUpdate},
 }};
 
-constexpr std::array<int32_t, GlobalOptionCount> BuiltInDefaults() {
-  std::array<int32_t, GlobalOptionCount> Result{};
-  for (size_t I = 0; I < Result.size(); ++I) Result[I] = BuiltInOptions[I].Default;
-  return Result;
-}
-
-// Constant-initialised, so that windows created during static start-up already see
-// the defaults. Defaults can change at run time (legacy keys), so they live beside
-// the values.
-std::array<int32_t, GlobalOptionCount> Defaults = BuiltInDefaults();
-std::array<int32_t, GlobalOptionCount> GlobalParams = BuiltInDefaults();
-
 void RWLegacyKeys(TDIniFile& Ini, bool Save) {
   for (const TLegacyKey& Legacy : LegacyKeys) {
     const QString Key = QString::fromLatin1(Legacy.Key);
     if (Save)
       Ini.DeleteValue(OptionsSection, Key);
     else if (Ini.ValueExists(OptionsSection, Key))
-      Defaults[Legacy.Option] = Ini.ReadNum(OptionsSection, Key, Defaults[Legacy.Option]);
-  }
-}
-
-void RWGlobalParams(TDIniFile& Ini, bool Save) {
-  for (size_t I = 0; I < BuiltInOptions.size(); ++I) {
-    const TGlobalOptionInfo& Info = BuiltInOptions[I];
-    int32_t& Value = GlobalParams[I];
-    if (!Save) Value = Defaults[I];
-    Ini.RWNum(GlobalSection, QString::fromLatin1(Info.Name), Value, Save);
-    if (Save) continue;
-    if (Info.Kind == gkCheck)
-      Value &= 1;
-    else
-      Value = std::clamp(Value, Info.Minimum, Info.Maximum);
+      GlobalOptions[Legacy.Option].Default = Ini.ReadNum(OptionsSection, Key, GlobalOptions[Legacy.Option].Default);
   }
 }
 
 }  // namespace
 
+std::array<TOption, GlobalOptionCount> GlobalOptions = NamedOptions();
+
 void InitGlobalOptions() {
-  Defaults = GlobalParams = BuiltInDefaults();
+  GlobalOptions = NamedOptions();
+  DefaultParams(GlobalOptions, GlobalParams);
   LastUpdate = 0;
 }
 
-int32_t GlobalParam(TGlobalOption Option) { return GlobalParams.at(Option); }
+int32_t GlobalParam(TGlobalOption Option) { return GlobalParams.at(Option).Num(); }
 
-void SetGlobalParam(TGlobalOption Option, int32_t Value) { GlobalParams.at(Option) = Value; }
+void SetGlobalParam(TGlobalOption Option, int32_t Value) { GlobalParams.at(Option).SetNum(Value); }
 
-QString GlobalOptionName(TGlobalOption Option) { return QString::fromLatin1(BuiltInOptions.at(Option).Name); }
+QString GlobalOptionName(TGlobalOption Option) { return GlobalOptions.at(Option).Name; }
 
 bool GetBackgroundTexture() { return GlobalParam(goWindowBackgroundTexture) != 0; }
 
@@ -115,7 +96,7 @@ TColor GetBackgroundColor() { return GlobalParam(goWindowBackgroundColor); }
 void RWGlobalOptions(TDIniFile& Ini, bool Save) {
   RWLegacyKeys(Ini, Save);
   RWStatistics(Ini, Save);
-  RWGlobalParams(Ini, Save);
+  RWOptionParams(GlobalOptions, GlobalParams, Save, GlobalSection, Ini);
   Ini.RWDateTime(OptionsSection, QStringLiteral("LastUpdate"), LastUpdate, Save);
 }
 

@@ -5,6 +5,10 @@
 #pragma once
 
 #include "base/core/uTypes.h"
+#include "base/framework/uOptions.h"
+
+#include <QObject>
+#include <array>
 
 #include <cstdint>
 
@@ -13,6 +17,9 @@ class TDIniFile;
 // The options file; exists from the start hook to the end hook.
 extern TDIniFile* MainIni;
 
+namespace GlobalOptionIds {
+Q_NAMESPACE
+// The identifiers, without "go", are the options' names and ini keys.
 enum TGlobalOption : uint8_t {
   goStartMenuIcon,
   goDesktopIcon,
@@ -24,14 +31,24 @@ enum TGlobalOption : uint8_t {
   goAutomaticallyCheckForUpdate,
   goCheckForUpdateDaysPeriod
 };
+Q_ENUM_NS(TGlobalOption)
+}  // namespace GlobalOptionIds
+
+using TGlobalOption = GlobalOptionIds::TGlobalOption;
+using enum GlobalOptionIds::TGlobalOption;
 constexpr int32_t GlobalOptionCount = 9;
+
+// The descriptions (their defaults may change when an old options file is read) and the
+// values, as the options model and the options dialog use them.
+extern std::array<TOption, GlobalOptionCount> GlobalOptions;
+extern std::array<TParam, GlobalOptionCount> GlobalParams;
 
 // Current value of a global option (the default until the options are loaded).
 int32_t GlobalParam(TGlobalOption Option);
 void SetGlobalParam(TGlobalOption Option, int32_t Value);
 // The ini key of an option: its identifier without "go".
 QString GlobalOptionName(TGlobalOption Option);
-// Start-up state: the built-in defaults and every value at its default.
+// Start-up state: the names, the built-in defaults and every value at its default.
 void InitGlobalOptions();
 
 bool GetBackgroundTexture();
