@@ -43,3 +43,14 @@ uint32_t SystemTickCount() {
 }  // namespace
 
 uint32_t (*TickCount)() = &SystemTickCount;
+
+// Wall-clock time with the clock's full resolution (a log line rounds it itself).
+TDateTime LocalNow() {
+  constexpr double UnixEpochDays = 25569;  // 1970-01-01 counted from 1899-12-30
+  timespec Now;
+  clock_gettime(CLOCK_REALTIME, &Now);
+  struct tm Local;
+  const time_t Seconds = Now.tv_sec;
+  const long Offset = localtime_r(&Seconds, &Local) ? Local.tm_gmtoff : 0;
+  return UnixEpochDays + (double(Now.tv_sec + Offset) + double(Now.tv_nsec) / 1e9) / 86400.0;
+}

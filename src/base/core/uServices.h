@@ -47,3 +47,6 @@ int64_t PerformanceCounter();
 int64_t PerfFrequency();
 // The system tick count in milliseconds, wrapping at 32 bits; replaceable by tests.
 extern uint32_t (*TickCount)();
+
+// The local date and time as days since 1899-12-30 (the time of day as the fraction).
+TDateTime LocalNow();

@@ -30,15 +30,6 @@ constexpr int64_t MsPerDay = 86400000;
 // The log made by InitializeMainLog, so that FinalizeMainLog frees only that one.
 TLog* OwnMainLog = nullptr;
 
-// Local wall-clock time with the clock's full resolution; the event line rounds it.
-TDateTime LocalNow() {
-  timespec Now;
-  clock_gettime(CLOCK_REALTIME, &Now);
-  struct tm Local;
-  const time_t Seconds = Now.tv_sec;
-  const long Offset = localtime_r(&Seconds, &Local) ? Local.tm_gmtoff : 0;
-  return UnixEpochDays + (double(Now.tv_sec + Offset) + double(Now.tv_nsec) / 1e9) / 86400.0;
-}
 
 bool Exists(const QString& Name) {
   struct stat St;

@@ -128,12 +128,16 @@ void TDForm::UpdateBackBitmap(bool Force) {
     FBitmapB.SetSize(0, 0, clNone);
     return;
   }
-  if (!Force && FBitmapB.Width() == width() && FBitmapB.Height() == height() && FColor == FLastColor) return;
+  // The texture option can change while the form is open: the next paint shows the change.
+  if (!Force && FBitmapB.Width() == width() && FBitmapB.Height() == height() && FColor == FLastColor &&
+      FLastTexture == GetBackgroundTexture())
+    return;
   FBitmapB.SetSize(0, 0, clNone);
   // The byte order is chosen before the fill so that the fill colour lands in it.
   FBitmapB.ChangeRB = FBackground == baOpenGLBitmap;
   FBitmapB.SetSize(width(), height(), FColor);
   FLastColor = FColor;
+  FLastTexture = GetBackgroundTexture();
   if (!FBitmapB.Empty() && FBackground == baGradient && GetBackgroundTexture()) FBitmapB.FormBitmap(FColor);
 }
 

@@ -176,6 +176,7 @@ class TDForm : public QWidget {
   TDBitmap FBitmapB;
   TColor FColor;
   TColor FLastColor;
+  bool FLastTexture = false;  // the texture option the background picture was made with
   TBackground FBackground = baGradient;
   bool FFullScreen = false;
   bool FChangeMode = false;

@@ -56,13 +56,6 @@ void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------
 
-TDateTime LocalNow() {
-  constexpr double UnixEpochDays = 25569;  // 1970-01-01 counted from 1899-12-30
-  constexpr double MsPerDay = 86400000;
-  const QDateTime Now = QDateTime::currentDateTime();
-  return UnixEpochDays + double(Now.toMSecsSinceEpoch() + int64_t(Now.offsetFromUtc()) * 1000) / MsPerDay;
-}
-
 QString FolderOf(const QString& FileName) { return FileName.left(FileName.lastIndexOf(QLatin1Char('/')) + 1); }
 
 // The process command line as one text, the program first.
