@@ -570,7 +570,9 @@ QString QueryProblem(const TExplorerQuery& Q) {
   if (!(Q.MaxRout > 0)) return QStringLiteral("The output resistance limit must be above 0 Ω.");
   if ((Q.UpperShapes & AllShapes) == 0 || (Q.LowerShapes & AllShapes) == 0)
     return QStringLiteral("Each arm needs at least one allowed shape.");
-  if (Q.Top < 0) return QStringLiteral("The number of listed variants must be 0 or more.");
+  if (!(Q.Top >= 0 && Q.Top <= ExplorerMaxTop))
+    return QStringLiteral("The number of listed variants must lie in 0 … ") + IntToText(ExplorerMaxTop, ofStandard) +
+           QLatin1Char('.');
   return {};
 }
 

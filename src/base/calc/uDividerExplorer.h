@@ -9,8 +9,11 @@
 //
 // Circuits:
 //  - divider: Vout = Vin * R2L / (R1 + R2L), R2L = R2 || load (no load: R2L = R2);
-//  - feedback: Vout = Vref * (1 + R1 / R2) + Iadj * R1 (R1 from the output to the adjust
-//    pin, R2 from there to ground).
+//  - feedback: Vout = Vref * (1 + R1 / R2) + Iadj * R1. R2 is the resistor across Vref and
+//    R1 the one across Vout - Vref: for a regulator whose feedback pin sits Vref above ground
+//    R1 runs from the output to the pin (Iadj then flows into the pin); for an LM317-style
+//    one, with Vref between the output and the adjust pin, R1 runs from the pin to ground
+//    (Iadj flows out of the pin). "Upper" below means R1, "lower" R2.
 // Error: (Vout - wanted) / wanted in %, with the load where one is given. Current: through R1
 // (for the divider with a load, the current drawn from the input). Output resistance: R1 || R2.
 // Tolerance band: the errors with every resistor at +t or -t; series and parallel arms scale
@@ -66,7 +69,7 @@ struct TExplorerQuery {
   Extended MaxRout = std::numeric_limits<Extended>::infinity();  // Ω
 
   TRankBy Rank = TRankBy::Error;
-  int32_t Top = 20;
+  int32_t Top = 20;  // 0 … ExplorerMaxTop
 };
 
 struct TExplorerArm {
@@ -105,6 +108,9 @@ struct TExplorerResult {
   int32_t ValueCount = 0;              // resistor values after exclusion
   int64_t ArmValueCount = 0;           // arm values built (singles and pairs of all shapes used)
 };
+
+// The longest list a query may ask for.
+constexpr int32_t ExplorerMaxTop = 10'000;
 
 // The refusal limits, fixed so that a refused query is refused on every machine.
 // Arm values of all shapes used (E192 over 1 Ω … 10 MΩ with every shape: 1.8 million).

@@ -402,6 +402,7 @@ TEST(DividerExplorer, NamesTheWrongFieldOfAQuery) {
       {"total resistance", [](TExplorerQuery& Q) { Q.MinTotal = -1; }},
       {"output resistance", [](TExplorerQuery& Q) { Q.MaxRout = 0; }},
       {"shape", [](TExplorerQuery& Q) { Q.LowerShapes = 0; }},
+      {"listed variants", [](TExplorerQuery& Q) { Q.Top = ExplorerMaxTop + 1; }},
       {"range", [](TExplorerQuery& Q) { Q.RangeMin = 2000; Q.RangeMax = 1000; }},
       {"stock value", [](TExplorerQuery& Q) { Q.UseStock = true; Q.Stock = {100, -1}; }},
       {"No resistor value", [](TExplorerQuery& Q) { Q.UseStock = true; Q.Stock = {100}; Q.Exclude = {100}; }},
