@@ -17,8 +17,10 @@
 // arm is therefore sorted out up front by the range its voltage can have in an accepted
 // variant (VLow..VHigh, from the error limit): one whose worst resistor is too hot even at
 // VLow is dropped from the lower list; one that stays cool at VHigh always passes; only the
-// rest ("uncertain") is rated one by one inside the slices, within a refusal limit. In a
-// feedback divider the lower voltage is Vref, so no lower arm is uncertain there.
+// rest ("uncertain") is rated one by one inside the slices, within a refusal limit. Without
+// a load VLow..VHigh is the error band around the wanted output, so few arms are uncertain;
+// with one, the open output is only known to stay below Vin, so more are. In a feedback
+// divider the lower voltage is Vref, so no lower arm is uncertain there.
 //
 // The best N come from walks outward from the slice's point of zero error (or down from its
 // lowest current), which stop at the first variant that ranks below the N-th found so far:
