@@ -209,6 +209,15 @@ class TApp {
     return Result;
   }
 
+  // The whole screen: open menus are windows of their own.
+  static QImage GrabScreen() {
+    xcb_connection_t* C = xcb_connect(nullptr, nullptr);
+    uint32_t Root = 0;
+    if (!xcb_connection_has_error(C)) Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    xcb_disconnect(C);
+    return Root ? GrabWindow(Root) : QImage();
+  }
+
  private:
   static xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
     xcb_intern_atom_reply_t* R =

@@ -56,6 +56,8 @@ constexpr int FieldX = 70;
 constexpr int U1Y = 26, U2Y = 58, RIY = 90;
 
 // A message dialog is open: Enter answers it with its first button.
+QImage AppWindowsScreen() { return TApp::GrabScreen(); }
+
 void AnswerMessage(TApp& App) {
   Pause(800);
   App.Keys("Return");
@@ -134,6 +136,54 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
   Again.Keys("Tab");
   EXPECT_EQ(Again.FocusedText(), "sqrt(324)");
   EXPECT_EQ(Again.Close(), 0);
+}
+
+// The common menus, opened as a person opens them: with Alt and a letter, with the arrow
+// keys and with the mouse. Logging Level reaches the next calculation's log lines, Exit in the
+// File menu ends the program with its options saved.
+TEST(ProgramEndToEnd, TheMenusOpenByKeyboardAndMouseAndTheirItemsWork) {
+  THome Home;
+  TApp App(Home);
+  ASSERT_TRUE(App.Start());
+  App.ClickClient(FieldX, U1Y);
+  App.Type("12");
+
+  // Each menu by its letter; the pictures are looked at by eye (build/menu-*.png).
+  for (const char* Menu : {"f", "o", "h"}) {
+    App.Keys(QStringLiteral("alt+%1").arg(QLatin1String(Menu)));
+    Pause(400);
+    const QImage Shot = AppWindowsScreen();
+    EXPECT_FALSE(Shot.isNull());
+    Shot.save(QStringLiteral(OHM_BINARY_DIR "/menu-%1.png").arg(QLatin1String(Menu)));
+    App.Keys("Escape");
+    App.Keys("Escape");
+  }
+
+  // A calculation at the start's level (information) logs no sound requests.
+  App.ClickCalc();
+  Pause(500);
+  EXPECT_FALSE(ReadAll(LogPath(Home)).contains("Play windows sound"));
+
+  // Options, Log (the last item), Logging Level (the last of its items), Debug (the second).
+  App.Keys("alt+o");
+  App.Keys("Up Right Up Right");
+  Pause(300);
+  AppWindowsScreen().save(QStringLiteral(OHM_BINARY_DIR "/menu-logging-level.png"));
+  App.Keys("Home Down Return");
+  Pause(300);
+  App.Focus();
+  App.ClickCalc();
+  Pause(500);
+  EXPECT_TRUE(ReadAll(LogPath(Home)).contains("Play windows sound SystemAsterisk.")) << ReadAll(LogPath(Home)).toStdString();
+
+  // The mouse: the menu bar's first title, then Exit, the last item of File.
+  App.ClickClient(10, -10);
+  Pause(400);
+  App.Keys("Up Return");
+  EXPECT_EQ(App.WaitForEnd(), 0);
+  EXPECT_TRUE(ReadAll(IniPath(Home)).contains("U1=12")) << ReadAll(IniPath(Home)).toStdString();
+  // Not kept for the next start.
+  EXPECT_FALSE(ReadAll(IniPath(Home)).contains("Level"));
 }
 
 // Connections that take every place of the running window and say nothing: a second
