@@ -1,0 +1,160 @@
+// Small dialogs that ask for one value: a whole number between bounds, a text, a duration.
+// The number and duration dialogs read typed expressions, show the reader's messages, jump
+// to the minimum, current, default and maximum value and mirror the value on sliders; with
+// an apply callback they stay open beside the caller and report every change at once.
+#pragma once
+
+#include "base/expr/uParserMsg.h"
+#include "gui/controls/uDForm.h"
+
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+class TDButton;
+class TDEdit;
+class TDMemo;
+
+using TOnApplyInt = std::function<void(int64_t Value)>;
+using TOnApplyTime = std::function<void(int64_t Milliseconds)>;
+
+// The characters a value edit takes: far above anything typed, never a silent cut.
+inline constexpr int ValueEditMaxLength = 1000;
+
+// Lays out a row of bottom buttons from right to left, the visible ones only: 76 × 24 each,
+// 84 pixels apart, 32 pixels above the bottom.
+void PlaceButtons(const std::vector<QWidget*>& Buttons, int ClientWidth, int ClientHeight);
+
+// Two small arrow buttons on top of each other; Up and Down are called on each click.
+class TUpDown : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TUpDown(QWidget* AOwner);
+  QToolButton* UpButton() const { return FUp; }
+  QToolButton* DownButton() const { return FDown; }
+  std::function<void()> OnUp, OnDown;
+  int Tag = 0;
+
+ protected:
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  QToolButton* FUp;
+  QToolButton* FDown;
+};
+
+class TfGetInt : public TDForm {
+  Q_OBJECT
+
+ public:
+  explicit TfGetInt(QWidget* AOwner = nullptr);
+
+  // Opens the dialog for Value; modal without OnApply (true and Value set on OK), else
+  // modeless and stay-on-top, reporting every change through OnApply (then true at once).
+  bool Execute(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
+               TOnApplyInt OnApply);
+  int64_t NowVal() const { return FNowVal; }
+
+  TDEdit* EditInput = nullptr;
+  TUpDown* UpDown = nullptr;
+  TDButton* ButtonMin = nullptr;
+  TDButton* ButtonCur = nullptr;
+  TDButton* ButtonDef = nullptr;
+  TDButton* ButtonMax = nullptr;
+  QLabel* LabelNow = nullptr;
+  TDMemo* EditError = nullptr;
+  QSlider* TrackBar = nullptr;
+  QLabel* LabelMin = nullptr;
+  QLabel* LabelMax = nullptr;
+  TDButton* ButtonOk = nullptr;
+  TDButton* ButtonCancel = nullptr;
+  TDButton* ButtonApply = nullptr;
+
+ private:
+  void SetNow(int64_t Value);
+  void ShowValue();
+  void EditChanged();
+  void CancelClick();
+
+  TParserMessages FMessages;
+  int64_t FMinVal = 0, FCurVal = 0, FDefVal = 0, FMaxVal = 0, FNowVal = 0;
+  TOnApplyInt FOnApply;
+};
+
+class TfGetTime : public TDForm {
+  Q_OBJECT
+
+ public:
+  explicit TfGetTime(QWidget* AOwner = nullptr);
+
+  bool Execute(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
+               TOnApplyTime OnApply);
+  int64_t NowVal() const { return FNowVal; }
+
+  TDEdit* EditInput = nullptr;
+  TDButton* ButtonMin = nullptr;
+  TDButton* ButtonCur = nullptr;
+  TDButton* ButtonDef = nullptr;
+  TDButton* ButtonMax = nullptr;
+  TDMemo* EditError = nullptr;
+  // Hours, minutes, seconds, milliseconds.
+  std::array<QSlider*, 4> TrackBars{};
+  std::array<QLabel*, 4> Labels{};
+  std::array<TUpDown*, 4> SpinButtons{};
+  TDButton* ButtonOk = nullptr;
+  TDButton* ButtonCancel = nullptr;
+  TDButton* ButtonApply = nullptr;
+
+ private:
+  void SetNow(int64_t Value);
+  void ShowValue(bool WithEdit = true);
+  void EditChanged();
+  void TrackBarChanged();
+  void Step(int64_t Milliseconds);
+  void CancelClick();
+
+  TParserMessages FMessages;
+  int64_t FMinVal = 0, FCurVal = 0, FDefVal = 0, FMaxVal = 0, FNowVal = 0;
+  TOnApplyTime FOnApply;
+};
+
+class TfGetStr : public TDForm {
+  Q_OBJECT
+
+ public:
+  explicit TfGetStr(QWidget* AOwner = nullptr);
+  bool Execute(const QString& Caption, QString& Value, const QString& DefValue, int MaxLength, bool Password);
+
+  TDEdit* EditInput = nullptr;
+  TDButton* ButtonDef = nullptr;
+  TDButton* ButtonCur = nullptr;
+  TDButton* ButtonOk = nullptr;
+  TDButton* ButtonCancel = nullptr;
+
+ private:
+  void UpdateButtons();
+  QString FCurS, FDefS;
+};
+
+// One form of each per process, made on first use with the main form as owner.
+TfGetInt* GetIntForm();
+TfGetTime* GetTimeForm();
+TfGetStr* GetStrForm();
+
+bool GetNumber(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
+               TOnApplyInt OnApply = {});
+bool GetNumber(const QString& Caption, int32_t& Value, int32_t MinVal, int32_t DefVal, int32_t MaxVal,
+               std::function<void(int32_t)> OnApply = {});
+bool GetStr(const QString& Caption, QString& Value, const QString& DefValue, int MaxLength = ValueEditMaxLength,
+            bool Password = false);
+bool GetTime(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
+             TOnApplyTime OnApply = {});
+bool GetTime(const QString& Caption, uint32_t& Value, uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal,
+             std::function<void(uint32_t)> OnApply = {});
