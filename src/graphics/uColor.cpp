@@ -148,6 +148,61 @@ void CopyFontAttributes(const QFont& From, QFont& To) {
 
 // ---- Colours ------------------------------------------------------------------
 
+namespace {
+
+struct TColorName {
+  TColor Color;
+  const char* Name;
+};
+
+// The named colours first, so that a value with two names (clSilver, clLtGray) gets the first.
+constexpr TColorName ColorNames[] = {
+    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
+    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
+    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
+    {clNone, "clNone"}, {clDefault, "clDefault"},
+    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"}, {clActiveCaption, "clActiveCaption"},
+    {clInactiveCaption, "clInactiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"}, {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"}, {clActiveBorder, "clActiveBorder"}, {clInactiveBorder, "clInactiveBorder"},
+    {clAppWorkSpace, "clAppWorkSpace"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"}, {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"}, {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"}, {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"},
+    {clInfoText, "clInfoText"}, {clInfoBk, "clInfoBk"}, {clHotLight, "clHotLight"},
+    {clGradientActiveCaption, "clGradientActiveCaption"}, {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clMenuHighlight, "clMenuHighlight"}, {clMenuBar, "clMenuBar"},
+    {clLtGray, "clLtGray"}, {clDkGray, "clDkGray"},
+};
+
+}  // namespace
+
+QString ColorToText(TColor C) {
+  for (const TColorName& N : ColorNames)
+    if (N.Color == C) return QLatin1String(N.Name);
+  return QLatin1Char('$') + QStringLiteral("%1").arg(uint32_t(C), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool TextToColor(const QString& Text, TColor& Color) {
+  const QString T = Text.trimmed();
+  for (const TColorName& N : ColorNames)
+    if (T.compare(QLatin1String(N.Name), Qt::CaseInsensitive) == 0) {
+      Color = N.Color;
+      return true;
+    }
+  bool Ok = false;
+  qlonglong Value = 0;
+  if (T.startsWith(QLatin1Char('$')))
+    Value = T.mid(1).toLongLong(&Ok, 16);
+  else
+    Value = T.toLongLong(&Ok, 10);
+  if (!Ok || Value < INT32_MIN || Value > qlonglong(UINT32_MAX)) return false;
+  Color = TColor(uint32_t(Value));
+  return true;
+}
+
 TColor ColorToRGB(TColor C) {
   if (!IsSystemColor(C)) return C;
   const uint8_t Index = static_cast<uint8_t>(C);

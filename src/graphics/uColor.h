@@ -89,6 +89,13 @@ inline constexpr TColor DepthColor[4] = {cl3DDkShadow, clBtnShadow, cl3DLight, c
 // as it is (clNone included). Unknown system indexes give black.
 TColor ColorToRGB(TColor C);
 
+// A colour as text: the name of a named or system colour ("clBlack", "clBtnFace", "clNone"),
+// any other value "$" and 8 upper-case hexadecimal digits.
+QString ColorToText(TColor C);
+// The reverse: a name (any case), "$" and hexadecimal digits, or a decimal number; false for
+// anything else, Color then unchanged.
+bool TextToColor(const QString& Text, TColor& Color);
+
 // ---- HLS model --------------------------------------------------------------
 
 inline constexpr uint16_t MaxHue = 1530;       // hue steps: six sectors of 255

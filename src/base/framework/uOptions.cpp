@@ -194,3 +194,11 @@ void RWOptionParams(std::span<const TOption> Options, std::span<TParam> Params, 
     }
   }
 }
+
+QString IdentifierOf(const QString& Text) {
+  QString Result;
+  for (const QChar C : Text)
+    if ((C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_') Result += C;
+  if (Result.isEmpty() || Result[0].isDigit()) Result.prepend(QLatin1Char('N'));
+  return Result;
+}

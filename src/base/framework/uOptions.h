@@ -95,3 +95,7 @@ void StrToParam(const TOption& Option, const QString& Text, TParam& Param, TPars
 // that does not read gives the default: a damaged options file never stops the start.
 void RWOptionParams(std::span<const TOption> Options, std::span<TParam> Params, bool Save, const QString& Section,
                     TDIniFile& Ini);
+
+// The identifier form of a text, as control and menu item names use it: letters, digits and
+// "_" kept, "N" in front when that is empty or starts with a digit.
+QString IdentifierOf(const QString& Text);

@@ -3,12 +3,14 @@
 #include "base/core/uServices.h"
 #include "base/framework/uGlobalOptions.h"
 #include "base/framework/uNewThread.h"
+#include "base/framework/uOptions.h"
 #include "base/framework/uParams.h"
 #include "base/framework/uPaths.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
 #include "gui/dialogs/uMsgDlg.h"
+#include "gui/dialogs/uOptionsDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -59,7 +61,11 @@ TCommonMenu* const CommonMenu = &CommonMenuObject;
 
 TCommonRoutines CommonRoutines = {
     .Open = [](const QString& FileName) { ShellOpen(FileName, QString()); },
-    .ShowGlobalOptions = [] {},  // the options dialog puts itself in
+    .ShowGlobalOptions =
+        [] {
+          ShowOptionsDialog(QStringLiteral("Global Options"), GlobalOptions, {},
+                            [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); }, GlobalParams);
+        },
     .ShowSounds = [] {},         // the sounds dialog puts itself in
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
@@ -69,14 +75,6 @@ TCommonRoutines CommonRoutines = {
     .StartAtLogin = [](bool) {},
     .Splash = [](bool) {},  // the splash screen puts itself in
 };
-
-QString IdentifierOf(const QString& Text) {
-  QString Result;
-  for (const QChar C : Text)
-    if ((C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_') Result += C;
-  if (Result.isEmpty() || Result[0].isDigit()) Result.prepend(QLatin1Char('N'));
-  return Result;
-}
 
 QString LocalHomepageFile() {
   // Beside the other data folders: the build tree, a portable copy or share/.

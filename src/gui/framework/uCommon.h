@@ -69,6 +69,3 @@ extern TCommonMenu* const CommonMenu;
 
 // The local manual, when it is there: ExeDir + "ReadMe/index.html".
 QString LocalHomepageFile();
-// The identifier form of a text: letters, digits and "_" kept, "N" in front when that is
-// empty or starts with a digit.
-QString IdentifierOf(const QString& Text);
