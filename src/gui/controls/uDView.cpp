@@ -371,6 +371,20 @@ void TDView::SetSortBy(int32_t Value) {
   Invalidate();
 }
 
+void TDView::SetSortKeys(const TArrayOfSG& Indexes, const TArrayOfBG& Descending) {
+  FSortByIndexes.clear();
+  FSortByOrders.clear();
+  for (size_t K = 0; K < Indexes.size(); ++K) {
+    const int32_t I = Indexes[K];
+    if (I < 0 || I >= FColumnCount || std::find(FSortByIndexes.begin(), FSortByIndexes.end(), I) != FSortByIndexes.end())
+      continue;
+    FSortByIndexes.push_back(I);
+    FSortByOrders.push_back(K < Descending.size() ? Descending[K] : 0);
+  }
+  FilterAndSort();
+  Invalidate();
+}
+
 void TDView::SortClick(int32_t DataColumn, bool Ctrl) {
   const auto It = std::find(FSortByIndexes.begin(), FSortByIndexes.end(), DataColumn);
   if (Ctrl) {
@@ -491,7 +505,8 @@ void TDView::DrawView() {
     QString Text;
     TColor Color;
     TAlignment Alignment;
-    bool Hot;  // a shortened text here becomes the hint
+    int32_t Width;  // of the whole text
+    bool Hot;       // a shortened text here becomes the hint
   };
   struct THeaderJob {
     int32_t X, Width, Key;
@@ -502,6 +517,13 @@ void TDView::DrawView() {
   std::vector<TTextJob> Texts;
   std::vector<THeaderJob> Headers;
   std::vector<QRect> Frames;
+  // System colours resolved once: each lookup goes through the palette.
+  const TColor Window = ColorToRGB(clWindow), Highlight = ColorToRGB(clHighlight), Face = ColorToRGB(clBtnFace),
+               FaceText = ColorToRGB(clBtnText), HotText = ColorToRGB(clHotLight), WindowText = ColorToRGB(clWindowText),
+               Workspace = ColorToRGB(clAppWorkSpace);
+  const TColor SelectedBack = Focused ? Highlight : Face;
+  const TColor Backs[2][2] = {{Window, ScaleColor(Window, OddRowShade)},
+                              {SelectedBack, ScaleColor(SelectedBack, OddRowShade)}};
 
   int32_t X = 0, P = 0;
   const int32_t Order = int32_t(FColumnOrder.size());
@@ -522,35 +544,34 @@ void TDView::DrawView() {
     C.MaxWidth = MinColumnWidth;
     for (int32_t Y = FirstY, R = FirstRow; Y < H; Y += RH, ++R) {
       if (R >= FFilteredRowCount) {
-        FBitmap.Bar(X, Y, X + CW - 1, H - 1, clAppWorkSpace, ef16);
+        FBitmap.Bar(X, Y, X + CW - 1, H - 1, Workspace, ef16);
         break;
       }
       const int32_t DataRow = FRowOrder[size_t(R)];
       const bool Selected = FSelectedRows[size_t(DataRow)] != 0;
-      TColor Back = Selected ? (Focused ? clHighlight : clBtnFace) : clWindow;
-      if (R % 2 == 1) Back = ScaleColor(Back, OddRowShade);
-      FBitmap.Bar(X, Y, X + CW - 2, Y + RH - 2, Back, ef16);
-      TColor TextColor = clWindowText;
-      if (Selected) TextColor = Focused ? clWindow : clBtnText;
-      else if (R == HotRow) TextColor = clHotLight;
+      FBitmap.Bar(X, Y, X + CW - 2, Y + RH - 2, Backs[Selected][R % 2], ef16);
+      TColor TextColor = WindowText;
+      if (Selected) TextColor = Focused ? Window : FaceText;
+      else if (R == HotRow) TextColor = HotText;
       const QString Text = CellText(DataCol, DataRow, QRect(QPoint(X + 1, Y + 1), QPoint(X + CW - 2, Y + RH - 2)));
+      const int32_t TextWidth = Text.isEmpty() ? 0 : Metrics.horizontalAdvance(Text);
       if (!C.OwnDraw && CW > MinColumnWidth && !Text.isEmpty())
         Texts.push_back({QRect(QPoint(X + 3, Y + 1), QPoint(X + CW - 3, Y + RH - 3)), Text, TextColor, C.Alignment,
-                         R == HotRow && P == HotColumn});
-      if (!Text.isEmpty()) C.MaxWidth = std::max(C.MaxWidth, Metrics.horizontalAdvance(Text) + 6);
-      FBitmap.Bar(X, Y + RH - 1, X + CW - 1, Y + RH - 1, clBtnFace, ef16);
-      FBitmap.Bar(X + CW - 1, Y, X + CW - 1, Y + RH - 1, clBtnFace, ef16);
+                         TextWidth, R == HotRow && P == HotColumn});
+      C.MaxWidth = std::max(C.MaxWidth, TextWidth + 6);
+      FBitmap.Bar(X, Y + RH - 1, X + CW - 1, Y + RH - 1, Face, ef16);
+      FBitmap.Bar(X + CW - 1, Y, X + CW - 1, Y + RH - 1, Face, ef16);
       if (Focused && DataRow == FActualRow) Frames.push_back(QRect(QPoint(X, Y), QPoint(X + CW - 2, Y + RH - 2)));
     }
     // The header, fixed on top of the rows.
     const bool HotHeader = HotTrack() && Where != vaNone && IY < 0 && HotColumn == P && C.Click;
-    const TColor Base = HotHeader ? clHighlight : clBtnFace;
+    const TColor Base = HotHeader ? Highlight : Face;
     const TColor L = LighterColor(Base), D = DarkerColor(Base);
     FBitmap.Bar(X, 0, X + CW - 1, RH - 1, Base, ef16);
     FBitmap.GenerateRGBEx(X + 1, 1, X + CW - 2, RH - 2, gfFade2x, {L, D, L, D}, ef16, 0, {});
     const auto Key = std::find(FSortByIndexes.begin(), FSortByIndexes.end(), DataCol);
     const int32_t KeyIndex = Key == FSortByIndexes.end() ? -1 : int32_t(Key - FSortByIndexes.begin());
-    Headers.push_back({X, CW, KeyIndex, &C, HotHeader ? clWindow : clBtnText, HotTrack() && IY < 0 && HotColumn == P});
+    Headers.push_back({X, CW, KeyIndex, &C, HotHeader ? Window : FaceText, HotTrack() && IY < 0 && HotColumn == P});
     TColor C1, C2;
     if (KeyIndex >= 0) {
       C1 = DepthColor[0];
@@ -565,16 +586,33 @@ void TDView::DrawView() {
     FBitmap.Border(X, 0, X + CW - 1, RH - 1, C1, C2, 1, ef16);
     X += CW;
   }
-  if (X < W) FBitmap.Bar(std::max(X, 0), 0, W - 1, H - 1, clAppWorkSpace, ef16);
+  if (X < W) FBitmap.Bar(std::max(X, 0), 0, W - 1, H - 1, Workspace, ef16);
 
   {
     QPainter Canvas(&FBitmap.Image());
     Canvas.setBackgroundMode(Qt::TransparentMode);
     Canvas.setFont(FDrawFont);
+    // Cell texts are data: an "&" in them is shown, never taken as an accelerator.
+    const int32_t Ascent = Metrics.ascent();
+    TColor Pen = clNone;
     for (const TTextJob& J : Texts) {
-      Canvas.setPen(ToQ(J.Color));
-      Canvas.setClipRect(J.Rect);
-      if (DrawTextLine(Canvas, J.Rect, J.Text, J.Alignment, 0) && J.Hot) setToolTip(J.Text);
+      if (J.Color != Pen) {
+        Pen = J.Color;
+        Canvas.setPen(ToQ(Pen));
+      }
+      const QString* T = &J.Text;
+      int32_t Width = J.Width;
+      QString Short;
+      if (Width > J.Rect.width()) {
+        Short = ShortenText(Canvas, J.Text, J.Rect.width());
+        Width = Metrics.horizontalAdvance(Short);
+        T = &Short;
+        if (J.Hot) setToolTip(J.Text);
+      }
+      int32_t Left = J.Rect.left();
+      if (J.Alignment == taRightJustify) Left = J.Rect.right() - Width + 1;
+      else if (J.Alignment == taCenter) Left += (J.Rect.width() - Width) / 2;
+      Canvas.drawText(QPoint(Left, J.Rect.top() + Ascent), *T);
     }
     const QFont Marks = MarkFont(FDrawFont);
     for (const THeaderJob& J : Headers) {

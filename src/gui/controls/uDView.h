@@ -101,6 +101,9 @@ class TDView : public TDImage {
   int32_t SortBy() const { return FSortBy; }
   // A column outside the columns or not sortable means no sorting.
   void SetSortBy(int32_t Value);
+  // Several keys at once, most significant first (Descending per key); keys
+  // naming no column are dropped. Re-sorts and repaints.
+  void SetSortKeys(const TArrayOfSG& Indexes, const TArrayOfBG& Descending);
 
   // ---- Operations -------------------------------------------------------------------
   // The owner's data changed: re-filter, re-sort, hide empty columns, repaint.

@@ -35,7 +35,8 @@ TfFindDialog::TfFindDialog(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fFi
 
   LabelText = new QLabel(QStringLiteral("&Text to find:"), this);
   LabelText->setObjectName(QStringLiteral("LabelText"));
-  LabelText->setGeometry(16, 12, 56, 13);
+  // Wide enough for the caption in the desktop font, short of the pattern box.
+  LabelText->setGeometry(16, 12, 70, 13);
   LabelText->setToolTip(QStringLiteral("Pattern"));
   cbPattern = new QComboBox(this);
   cbPattern->setObjectName(QStringLiteral("cbPattern"));
