@@ -120,13 +120,15 @@ struct TQt {
   }
 };
 
+// Made on first use and never freed: widgets must not outlive the application
+// object, and a static's destructor would run after it.
 TOurs& Ours() {
-  static TOurs O;
-  return O;
+  static TOurs* O = new TOurs;
+  return *O;
 }
 TQt& QtPair() {
-  static TQt Q;
-  return Q;
+  static TQt* Q = new TQt;
+  return *Q;
 }
 
 void BM_ViewSortText(benchmark::State& State) {
@@ -243,5 +245,6 @@ int main(int argc, char** argv) {
                 " Qt pair %lld KiB\n",
                 (long long)Ours().RowArrayKiB, Ours().RowArrayKiB * 1024.0 / Rows, (long long)Ours().GrowthKiB,
                 (long long)QtPair().GrowthKiB);
+    std::fflush(stdout);
   });
 }
