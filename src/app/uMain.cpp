@@ -14,6 +14,7 @@
 #include "gui/controls/uDIniFileGui.h"
 #include "gui/framework/uLongOperation.h"
 #include "gui/framework/uStart.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -215,6 +216,7 @@ TDEdit* TfMain::ResultEdit(const char* Name, int X, int Y, int Width) {
 // A quantity's symbol: the letter with its smaller subscript, vertically centred on a field.
 QLabel* TfMain::Symbol(const QString& Letter, const QString& Subscript, int X, int Y) {
   auto* Label = new QLabel(FClient);
+  Label->setProperty(NoTranslateProperty, true);
   Label->setTextFormat(Qt::RichText);
   Label->setText(QStringLiteral("%1<sub>%2</sub>").arg(Letter.toHtmlEscaped(), Subscript.toHtmlEscaped()));
   Label->adjustSize();
