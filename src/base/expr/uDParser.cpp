@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-const QString InputNames[itAssign + 1] = {
+const QString InputNames[itParallel + 1] = {
     QStringLiteral("Unknown"), QString(), QStringLiteral("end of input"), QStringLiteral("end of line"),
     QStringLiteral("space"), QStringLiteral("$"), QStringLiteral("%"), QString(), QStringLiteral("Integer"),
     QStringLiteral("Real"), QStringLiteral("Char"), QStringLiteral("string"), QStringLiteral("+"),
@@ -18,7 +18,7 @@ const QString InputNames[itAssign + 1] = {
     QStringLiteral("("), QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("{"),
     QStringLiteral("}"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("="), QStringLiteral(","),
     QStringLiteral(";"), QStringLiteral("."), QStringLiteral(":"), QStringLiteral("!"), QStringLiteral("\""),
-    QString(QChar(0x00AC)), QStringLiteral(":=")};
+    QString(QChar(0x00AC)), QStringLiteral(":="), QStringLiteral("||")};
 
 namespace {
 
@@ -30,6 +30,44 @@ constexpr int32_t MaxExponent = 4932;
 
 // The one character of a separator setting, or 0 (never in a number) when it is not one character.
 char16_t SeparatorChar(const QString& Separator) { return Separator.size() == 1 ? Separator[0].unicode() : 0; }
+
+// Digits add up as the number is written: the integral part times the base plus the digit,
+// each fraction digit divided by its place. A number written another way (4k7 for 4700) gives
+// the same bits only when it takes these same steps.
+struct TDigitSum {
+  Extended Sum = 0;
+  Extended Divisor = 1;
+  void AddIntegral(int32_t Digit, int32_t Base) { Sum = Sum * Base + Digit; }
+  void AddFraction(int32_t Digit, int32_t Base) {
+    Divisor *= Base;
+    Sum += Digit / Divisor;
+  }
+};
+
+bool IsDecimalDigit(QChar C) { return C >= u'0' && C <= u'9'; }
+
+// The power of ten of an engineering prefix letter; micro is typed as the micro sign or as
+// the Greek letter mu.
+bool PrefixShift(char16_t C, int32_t& Shift) {
+  switch (C) {
+    case u'p': Shift = -12; return true;
+    case u'n': Shift = -9; return true;
+    case u'u':
+    case 0x00B5:
+    case 0x03BC: Shift = -6; return true;
+    case u'm': Shift = -3; return true;
+    case u'k':
+    case u'K': Shift = 3; return true;
+    case u'M': Shift = 6; return true;
+    case u'G': Shift = 9; return true;
+    case u'T': Shift = 12; return true;
+    default: return false;
+  }
+}
+
+// Units written after a value; the number stays as it is. Ohm comes as the Greek capital omega
+// and as the ohm sign.
+bool IsUnit(QChar C) { return C == u'V' || C == u'W' || C == QChar(0x03A9) || C == QChar(0x2126); }
 
 int32_t DigitValue(char16_t C, int32_t Base) {
   if (C >= '0' && C <= '9') return C - '0';
@@ -142,12 +180,12 @@ void TDParser::ReadInput() {
   InReal = 0;
   InInteger = 0;
   InputType = itEmpty;
+  StartBufRI = BufRI;
   // After too many messages every reader stops: the input counts as used up.
   if (BufRI >= BufRC || FTerminated) {
     InputType = itEOI;
     return;
   }
-  StartBufRI = BufRI;
   while (BufRI < BufRC && !FTerminated) {
     const QChar C = BufR[BufRI];
     const TCharType Class = ClassOf(C);
@@ -164,7 +202,7 @@ void TDParser::ReadInput() {
           Done = false;
         } else if (ScanMarkStart()) {
           Done = false;
-        } else if (Class == ctNumber || Class == ctNumberPrefix) {
+        } else if (StartsNumber(C, Class)) {
           ScanNumber();
           Done = true;
         } else if (Class == ctLetter || Class == ctLastLetter) {
@@ -334,6 +372,13 @@ bool TDParser::ScanSymbol(QChar C) {
     case u'^': Kind = itPower; break;
     case u'{': Kind = itLeftCurlyBracket; break;
     case u'}': Kind = itRightCurlyBracket; break;
+    case u'|':  // only doubled: a single bar is no symbol, as it never was
+      if (!AtChar(BufRI + 1, u'|')) {
+        ReportIllegalCharacter(C);
+        return false;
+      }
+      Kind = itParallel, Length = 2;
+      break;
     case NotSign: Kind = itNotSign; break;
     default: ReportIllegalCharacter(C); return false;
   }
@@ -352,6 +397,24 @@ void TDParser::ReportIllegalCharacter(QChar C) {
 }
 
 // ---- Numbers ------------------------------------------------------------------------------
+
+// What ReadDigits met besides the digits. Engineering notation builds on plain decimal
+// numbers only.
+struct TDParser::TDigitsShape {
+  int32_t End = 0;      // position after the digits
+  int32_t MarkAt = -1;  // position of the decimal mark, -1 when there is none
+  bool Plain = true;    // no sign, ":" group or "%"
+};
+
+// The point is the decimal mark unless it groups digits in this reading.
+bool TDParser::PointIsDecimal() const { return FloatNumber && ThousandSep != QLatin1String("."); }
+
+// A leading decimal point starts a number (".5"); a comma never does, it separates arguments.
+bool TDParser::StartsNumber(QChar C, TCharType Class) const {
+  if (Class == ctNumber || Class == ctNumberPrefix) return true;
+  return Class == ctPoint && C == u'.' && BufRI + 1 < BufRC && IsDecimalDigit(BufR[BufRI + 1]) &&
+         (SeparatorChar(DecimalSep) == u'.' || PointIsDecimal());
+}
 
 void TDParser::ScanNumber() {
   const int32_t Start = BufRI;
@@ -375,8 +438,14 @@ void TDParser::ScanNumber() {
       else
         SignAllowed = false;
   }
-  Extended Mantissa = ReadDigits(Base, SignAllowed);
-  if (AtChar(BufRI, u'e') || AtChar(BufRI, u'E')) ReadExponent(Mantissa, Start);
+  // Without a base prefix the number is decimal: only then may a prefix letter or unit follow
+  // ("$FFk" stays "$FF" and the name "k").
+  const bool Decimal = !SignAllowed;
+  TDigitsShape Shape;
+  Extended Mantissa = ReadDigits(Base, SignAllowed, &Shape);
+  const bool Exponent = AtChar(BufRI, u'e') || AtChar(BufRI, u'E');
+  if (Exponent) ReadExponent(Mantissa, Start);
+  if (Decimal && Shape.Plain) ReadSuffix(Start, Shape, !Exponent, Mantissa);
   InputType = itInteger;
   Id = QString(BufR + Start, BufRI - Start);
   InReal = Mantissa;
@@ -385,44 +454,73 @@ void TDParser::ScanNumber() {
 
 // Digits of Base with the locale's separators, sexagesimal ":" groups ("1:30:15" is 5415) and
 // a trailing "%". A sign is taken only where the caller allows one.
-Extended TDParser::ReadDigits(int32_t Base, bool AllowSign) {
+Extended TDParser::ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape) {
+  TDigitsShape Unused;
+  TDigitsShape& S = Shape ? *Shape : Unused;
   bool Negative = false;
-  if (AllowSign && (AtChar(BufRI, u'+') || AtChar(BufRI, u'-'))) Negative = BufR[BufRI++] == u'-';
+  if (AllowSign && (AtChar(BufRI, u'+') || AtChar(BufRI, u'-'))) {
+    Negative = BufR[BufRI++] == u'-';
+    S.Plain = false;
+  }
   const char16_t Decimal = SeparatorChar(DecimalSep);
   const char16_t Thousand = SeparatorChar(ThousandSep);
   // Where the grouping separator is a no-break space, people type an ordinary one.
   const bool SpaceGroups = Thousand == NoBreakSpace;
-  const bool PointIsDecimal = FloatNumber && ThousandSep != QLatin1String(".");
-  Extended Groups = 0, Sum = 0, Divisor = 1;
-  bool Fraction = false;
+  const bool PointMarks = PointIsDecimal();
+  Extended Groups = 0;
+  TDigitSum Digits;
   while (BufRI < BufRC) {
     const char16_t C = BufR[BufRI].unicode();
     if (C == 0) break;  // 0 stands for an unset separator below
-    if ((!Fraction && C == Decimal) || (C == u'.' && PointIsDecimal)) {
-      Fraction = true;  // a further point inside the fraction is skipped
+    const bool Fraction = S.MarkAt >= 0;
+    if ((!Fraction && C == Decimal) || (C == u'.' && PointMarks)) {
+      if (!Fraction) S.MarkAt = BufRI;  // a further point inside the fraction is skipped
     } else if (C == Thousand || (C == u' ' && SpaceGroups)) {
       if (AtChar(BufRI + 1, u' ')) break;  // "1, 2" is a number and a comma
+      CheckGroup(Base);
     } else if (C == u':') {
-      Groups = (Groups + Sum) * 60;
-      Sum = 0;
+      Groups = (Groups + Digits.Sum) * 60;
+      Digits.Sum = 0;
+      S.Plain = false;
     } else {
       const int32_t Digit = DigitValue(C, Base);
       if (Digit < 0) break;
-      if (Fraction) {
-        Divisor *= Base;
-        Sum += Digit / Divisor;
-      } else {
-        Sum = Sum * Base + Digit;
-      }
+      if (Fraction)
+        Digits.AddFraction(Digit, Base);
+      else
+        Digits.AddIntegral(Digit, Base);
     }
     ++BufRI;
   }
-  Extended Value = Groups + Sum;
+  S.End = BufRI;
+  Extended Value = Groups + Digits.Sum;
   if (AtChar(BufRI, u'%')) {
+    if (!PercentIsUnit()) Value /= 100;
     ++BufRI;
-    Value /= 100;
+    S.Plain = false;
   }
   return Negative ? -Value : Value;
+}
+
+// Called on a grouping separator that is skipped: remembers it when the digits after it are
+// not one group of three, because then the reader's value is not what the writer meant ("3.3"
+// where "." groups digits reads 33).
+void TDParser::CheckGroup(int32_t Base) {
+  if (FMisplacedGrouping >= 0) return;
+  int32_t Count = 0;
+  for (int32_t Pos = BufRI + 1; Pos < BufRC && Count <= 3 && DigitValue(BufR[Pos].unicode(), Base) >= 0; ++Pos)
+    ++Count;
+  if (Count != 3) FMisplacedGrouping = BufRI;
+}
+
+// The "%" at the read position ends the text, apart from blanks.
+bool TDParser::PercentIsUnit() const {
+  if (!TrailingPercentIsUnit) return false;
+  for (int32_t Pos = BufRI + 1; Pos < BufRC; ++Pos) {
+    const TCharType Class = ClassOf(BufR[Pos]);
+    if (Class != ctBlank && Class != ctReturn) return false;
+  }
+  return true;
 }
 
 // "e" and a decimal exponent; a product beyond the extended range keeps the mantissa alone.
@@ -442,6 +540,65 @@ void TDParser::ReadExponent(Extended& Mantissa, int32_t NumberStart) {
     Mantissa *= Scale;
   else
     AddMes(pmNumberOutOfRange, {QStringLiteral("Value out of range.")});
+}
+
+// Engineering notation and units right after a decimal number. A prefix letter scales the
+// number (10k, 100m) and, with digits after it, is its decimal mark (4k7, 2u2); R marks the
+// decimal place of a resistance without scaling (4R7, 0R47, 10R). V, W and ohm after that are
+// units and change nothing (4k7Ω, 3.3V, 125mW). After an exponent only a unit may follow.
+// None of it counts where it begins a name: "2max", "12abc", "3V3" and "3k 2" (with "k" an
+// infix function) read as they always did.
+void TDParser::ReadSuffix(int32_t NumberStart, const TDigitsShape& Shape, bool PrefixAllowed, Extended& Value) {
+  int32_t Pos = BufRI;
+  int32_t Shift = 0;
+  const bool Mark = PrefixAllowed && Pos < BufRC &&
+                    (BufR[Pos] == u'R' || BufR[Pos] == u'r' || PrefixShift(BufR[Pos].unicode(), Shift));
+  const int32_t FractionStart = Mark ? ++Pos : Pos;
+  while (Mark && Pos < BufRC && IsDecimalDigit(BufR[Pos])) ++Pos;
+  const int32_t FractionEnd = Pos;
+  if (FractionEnd > FractionStart && Shape.MarkAt >= 0) return;  // "4.5k7" has two decimal marks
+  if (Pos < BufRC && IsUnit(BufR[Pos])) ++Pos;
+  if (Pos == BufRI || !EndsName(Pos)) return;
+  if (Mark) Value = ShiftedValue(NumberStart, Shape, FractionStart, FractionEnd, Shift);
+  BufRI = Pos;
+}
+
+// Nothing at Pos continues a name: no letter, digit or underscore, and no blank with a digit
+// after it ("3k 2" may be the infix function k).
+bool TDParser::EndsName(int32_t Pos) const {
+  if (Pos >= BufRC) return true;
+  const TCharType Class = ClassOf(BufR[Pos]);
+  if (Class == ctLetter || Class == ctLastLetter || Class == ctNumber) return false;
+  if (Class != ctBlank) return true;
+  while (Pos < BufRC && ClassOf(BufR[Pos]) == ctBlank) ++Pos;
+  return Pos >= BufRC || !IsDecimalDigit(BufR[Pos]);
+}
+
+// The number's digits followed by those after the prefix letter, with the decimal mark moved
+// Shift places to the right, added up as the number written out would be: 4k7 as 4700, 2u2
+// as 0.0000022, so both give the same bits.
+Extended TDParser::ShiftedValue(int32_t NumberStart, const TDigitsShape& Shape, int32_t FractionStart,
+                                int32_t FractionEnd, int32_t Shift) const {
+  const int32_t IntegralEnd = Shape.MarkAt >= 0 ? Shape.MarkAt : Shape.End;
+  int64_t Integral = 0;
+  for (int32_t Pos = NumberStart; Pos < IntegralEnd; ++Pos)
+    if (IsDecimalDigit(BufR[Pos])) ++Integral;
+  const int64_t Point = Integral + Shift;  // digits before the moved mark; below 0: zeros after it
+  TDigitSum Digits;
+  for (int64_t Zero = Point; Zero < 0; ++Zero) Digits.AddFraction(0, 10);
+  int64_t Index = 0;
+  auto Add = [&](QChar C) {
+    if (!IsDecimalDigit(C)) return;  // a separator
+    const int32_t Digit = C.unicode() - u'0';
+    if (Index++ < Point)
+      Digits.AddIntegral(Digit, 10);
+    else
+      Digits.AddFraction(Digit, 10);
+  };
+  for (int32_t Pos = NumberStart; Pos < Shape.End; ++Pos) Add(BufR[Pos]);
+  for (int32_t Pos = FractionStart; Pos < FractionEnd; ++Pos) Add(BufR[Pos]);
+  for (; Index < Point; ++Index) Digits.AddIntegral(0, 10);
+  return Digits.Sum;
 }
 
 // ---- Token helpers ------------------------------------------------------------------------

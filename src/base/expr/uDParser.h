@@ -15,9 +15,10 @@ enum TInput : uint8_t {
   itUnknown, itEmpty, itEOI, itReturn, itSpaceTab, itDollar, itPercent, itIdent, itInteger, itReal, itChar,
   itString, itPlus, itMinus, itMul, itDiv, itPower, itPower2, itLeftParenthesis, itRightParenthesis,
   itLeftSquareBracket, itRightSquareBracket, itLeftCurlyBracket, itRightCurlyBracket, itLess, itGreater,
-  itEqual, itComma, itSemicolon, itPeriod, itColon, itExclamation, itQuote, itNotSign, itAssign
+  itEqual, itComma, itSemicolon, itPeriod, itColon, itExclamation, itQuote, itNotSign, itAssign,
+  itParallel  // "||", the parallel connection of two resistances
 };
-extern const QString InputNames[itAssign + 1];
+extern const QString InputNames[itParallel + 1];
 
 // Where the scanner is: normal text, a string, a line comment, or a comment opened by
 // GlobalMarkS0 (maGlobalP) or GlobalMarkS1 (maGlobalA).
@@ -76,8 +77,17 @@ struct TTreeDeleter {
   void operator()(PNode Node) const { FreeTree(Node); }
 };
 using TNodeOwner = std::unique_ptr<TNode, TTreeDeleter>;
-// Evaluates without recursion; EMathError of a function propagates.
-TVector Evaluate(PNode Node);
+// A parallel connection "a || b" with a side below 0 has no value; the first one met is kept
+// here so that the reader can say which.
+struct TParallelFault {
+  bool Found = false;
+  Extended Left = 0;
+  Extended Right = 0;
+};
+
+// Evaluates without recursion; EMathError of a function propagates. A parallel connection
+// with a negative side gives the empty vector and, when Fault is given, is recorded there.
+TVector Evaluate(PNode Node, TParallelFault* Fault = nullptr);
 
 // The tree of the last ReadFA, kept until the next ReadFA or parser construction.
 extern PNode ExprTree;
@@ -103,6 +113,14 @@ class TDParser {
   int32_t LineIndex() const { return LinesL; }
   // Set by the 100th message; from then on ReadInput gives itEOI, so every reading loop stops.
   bool Terminated() const { return FTerminated; }
+  // Where the scan of the current token began (blanks before it included): the text from
+  // here on is what a reader left unread.
+  int32_t TokenStart() const { return StartBufRI; }
+  // Position of the first grouping separator that was skipped inside a number although no
+  // group of exactly three digits follows it ("3.3" where "." groups digits), or -1.
+  int32_t MisplacedGroupingAt() const { return FMisplacedGrouping; }
+  // True when the last ReadFA found no value of its own and gave DefVal.
+  bool UsedDefault() const { return FUsedDefault; }
 
   // Scans the next token into InputType, Id, InReal and InInteger.
   void ReadInput();
@@ -171,9 +189,14 @@ class TDParser {
   int32_t MaxIdentSize = 2147483647;
   QString DecimalSep;
   QString ThousandSep;
+  // A "%" right after the last number of the text (nothing but blanks after it) is a unit and
+  // leaves the number as it is, instead of dividing it by 100: in the calculator's fields
+  // "1%" in the error field means one percent.
+  bool TrailingPercentIsUnit = false;
 
  private:
   class TNesting;
+  struct TDigitsShape;
 
   TCharType ClassOf(QChar C) const { return C.unicode() < 256 ? CharTable[C.unicode()] : ctIllegal; }
   bool At(const QString& S) const;
@@ -190,8 +213,16 @@ class TDParser {
   void ScanIdentifier();
   bool ScanSymbol(QChar C);
   void ReportIllegalCharacter(QChar C);
-  Extended ReadDigits(int32_t Base, bool AllowSign);
+  bool StartsNumber(QChar C, TCharType Class) const;
+  bool PointIsDecimal() const;
+  Extended ReadDigits(int32_t Base, bool AllowSign, TDigitsShape* Shape = nullptr);
+  void CheckGroup(int32_t Base);
+  bool PercentIsUnit() const;
   void ReadExponent(Extended& Mantissa, int32_t NumberStart);
+  void ReadSuffix(int32_t NumberStart, const TDigitsShape& Shape, bool PrefixAllowed, Extended& Value);
+  bool EndsName(int32_t Pos) const;
+  Extended ShiftedValue(int32_t NumberStart, const TDigitsShape& Shape, int32_t FractionStart, int32_t FractionEnd,
+                        int32_t Shift) const;
 
   // Expression levels, loosest first.
   bool Stopped() const { return FTerminated || FTooDeep; }
@@ -231,4 +262,6 @@ class TDParser {
   bool FTerminated = false;
   bool FTooDeep = false;
   int32_t FNesting = 0;
+  int32_t FMisplacedGrouping = -1;
+  bool FUsedDefault = false;
 };

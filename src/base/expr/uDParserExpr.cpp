@@ -5,16 +5,20 @@
 //   factor     number | bracket expression | function call | "¬" factor
 //   postfix    factor ["!"]
 //   power      postfix ["^" | "**" postfix]          (one only: 2^3^2 stops before the second "^")
-//   term       power {("*" | "/" | infix function) power}      (7 mod 3, 3 max 5)
+//   term       power {("*" | "/" | "||" | infix function) power}      (7 mod 3, 3 max 5)
 //   expression term {("+" | "-" | "=" | "<" | "<=" | ">" | ">=") term}   (2>1+1 is (2>1)+1)
-// A missing operand is an absent node: -5 is Minus(absent, 5).
+// A missing operand is an absent node: -5 is Minus(absent, 5). "a || b" is the parallel
+// connection of two resistances, a·b/(a+b), evaluated here rather than as a registered
+// function: it has no name to call it by, and a negative side is the reader's error.
 #include "base/core/uFloatCheck.h"
 #include "base/expr/uDParser.h"
 #include "base/expr/uFunctions.h"
 #include "base/format/uOutputFormat.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 PNode ExprTree = nullptr;
 
@@ -34,6 +38,7 @@ const QString OpLessOrEqual = QStringLiteral("LessOrEqual");
 const QString OpGreaterOrEqual = QStringLiteral("GreaterOrEqual");
 const QString OpFact = QStringLiteral("fact");
 const QString OpNot = QStringLiteral("not");
+const QString OpParallel = QStringLiteral("Parallel");
 constexpr Extended MaxTokenFloat = 1.1e4932L;
 
 TNodeOwner MakeLeaf(Extended Value) {
@@ -82,6 +87,46 @@ QString RangeText(Extended Value, Extended MinVal, Extended MaxVal) {
          FloatToGeneralText(MinVal) + QStringLiteral("..") + FloatToGeneralText(MaxVal);
 }
 
+QString ParallelFaultText(const TParallelFault& Fault) {
+  return QStringLiteral("A parallel connection needs values of 0 or more: ") + FloatToGeneralText(Fault.Left) +
+         QStringLiteral(" || ") + FloatToGeneralText(Fault.Right);
+}
+
+// a·b/(a+b) as the expression would compute it, so that 10k||4k7 and its written-out form
+// agree to the bit. A side of 0 is a short circuit and gives 0 whatever the other is (also
+// 0||0); an infinite side is no connection at all. Where a·b would leave the extended range
+// the same value comes as lo/(1 + lo/hi), which stays inside it. False for a negative side.
+bool ParallelValue(Extended A, Extended B, Extended& Result) {
+  // Quiet comparisons: a NaN must not raise a flag that the reader reports as its own error.
+  if (std::isless(A, 0) || std::isless(B, 0)) return false;
+  if (std::isnan(A) || std::isnan(B)) {
+    Result = std::numeric_limits<Extended>::quiet_NaN();
+    return true;
+  }
+  if (A == 0 || B == 0) {
+    Result = 0;
+    return true;
+  }
+  const Extended Lo = std::fmin(A, B), Hi = std::fmax(A, B);
+  if (std::isinf(Hi))
+    Result = Lo;
+  else if (Hi > 1 && Lo > LDBL_MAX / Hi / 4)  // a margin, so that neither a·b nor a+b overflows
+    Result = Lo / (1 + Lo / Hi);
+  else
+    Result = A * B / (A + B);
+  return true;
+}
+
+// The sides' first elements (an absent side counts as 0, as in 2*), one element as result.
+TVector EvaluateParallel(const std::vector<TVector>& Args, TParallelFault* Fault) {
+  const Extended A = Args.empty() ? 0 : VectorFirst(Args[0]);
+  const Extended B = Args.size() < 2 ? 0 : VectorFirst(Args[1]);
+  Extended Result;
+  if (ParallelValue(A, B, Result)) return VectorOf(Result);
+  if (Fault && !Fault->Found) *Fault = {true, A, B};
+  return {};
+}
+
 }  // namespace
 
 bool TNode::IsNumber() const { return Operation == NumberOperation; }
@@ -103,7 +148,7 @@ void FreeExprTree() {
   ExprTree = nullptr;
 }
 
-TVector Evaluate(PNode Node) {
+TVector Evaluate(PNode Node, TParallelFault* Fault) {
   if (!Node) return {};
   if (Node->IsNumber()) return VectorOf(Node->Num);
   // Post-order walk with explicit stacks: a sum of 200,000 terms is a tree that deep.
@@ -131,7 +176,10 @@ TVector Evaluate(PNode Node) {
       Args.assign(std::make_move_iterator(Values.end() - ptrdiff_t(Count)), std::make_move_iterator(Values.end()));
       Values.resize(Values.size() - Count);
       TVector Result;
-      CallFunction(Current->Operation, Args, Result);
+      if (Current->Operation == OpParallel)
+        Result = EvaluateParallel(Args, Fault);
+      else
+        CallFunction(Current->Operation, Args, Result);
       Values.push_back(std::move(Result));
       Frames.pop_back();
     }
@@ -305,6 +353,8 @@ bool TDParser::StartTermOperation(TNodeOwner& Left) {
     StartOperation(Left, OpMul);
   else if (InputType == itDiv)
     StartOperation(Left, OpDiv);
+  else if (InputType == itParallel)
+    StartOperation(Left, OpParallel);
   else if (InputType == itIdent && FindFunction(Id, 2))  // "7 mod 3"
     StartOperation(Left, QString(Id));
   else
@@ -405,6 +455,7 @@ Extended TDParser::ReadFA(Extended MinVal, Extended DefVal, Extended MaxVal) {
   ReadInput();
   FreeExprTree();
   FTooDeep = false;
+  FUsedDefault = false;
   // A field that starts with min or max means the end of the range, whatever follows.
   if (IsKeyword(Id, QLatin1String("MIN"))) {
     ReadInput();
@@ -416,13 +467,20 @@ Extended TDParser::ReadFA(Extended MinVal, Extended DefVal, Extended MaxVal) {
   }
   ExprTree = NodeE(nullptr);
   Extended Value = DefVal;
+  FUsedDefault = true;
   if (ExprTree) {
     // Overflow, invalid operations and divisions by zero anywhere in the evaluation become
     // EMathError here, not a silent infinity or NaN.
     const TFloatCheck FloatCheck;
-    const TVector Result = Evaluate(ExprTree);
+    TParallelFault Fault;
+    const TVector Result = Evaluate(ExprTree, &Fault);
     FloatCheck.Check();
-    if (!Result.empty()) Value = Result.front();
+    // A negative resistance in a parallel connection spoils the whole value, not only its
+    // own part of it.
+    if (Fault.Found)
+      AddMes(pmNegativeParallel, {ParallelFaultText(Fault)});
+    else if (!Result.empty())
+      Value = Result.front(), FUsedDefault = false;
   }
   return ApplyRange(Value, MinVal, MaxVal);
 }

@@ -9,9 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-void SetSeparators(TDParser& Parser, TInputFormat InputFormat) {
+void SetInputSeparators(TDParser& Parser, TInputFormat InputFormat) {
   Parser.InputFormat = InputFormat;
   if (InputFormat == ifDisplay) {
     Parser.DecimalSep = LocaleSettings.DecimalSep.left(1);
@@ -21,6 +19,8 @@ void SetSeparators(TDParser& Parser, TInputFormat InputFormat) {
     Parser.ThousandSep = QStringLiteral(",");
   }
 }
+
+namespace {
 
 // Nearest integer (ties to even) clamped to T's range; NaN gives 0.
 template <typename T>
@@ -40,7 +40,7 @@ Extended TextToFloatValue(const QString& Text, TInputFormat InputFormat, TParser
                           Extended MinVal, Extended DefVal, Extended MaxVal) {
   if (Messages) {
     TDParser Parser(Text);
-    SetSeparators(Parser, InputFormat);
+    SetInputSeparators(Parser, InputFormat);
     Parser.Messages = Messages;
     return Parser.ReadFA(MinVal, DefVal, MaxVal);
   }
@@ -48,7 +48,7 @@ Extended TextToFloatValue(const QString& Text, TInputFormat InputFormat, TParser
   Extended Value;
   {
     TDParser Parser(Text);
-    SetSeparators(Parser, InputFormat);
+    SetInputSeparators(Parser, InputFormat);
     Parser.Messages = &OwnMessages;
     // A floating error of the evaluation leaves here with its own class, not as a conversion
     // error: the text read, its value could not be computed. Messages collected before it
@@ -91,7 +91,7 @@ uint8_t TextToByteValue(const QString& Text, TInputFormat InputFormat, uint8_t D
 uint32_t TextToMsValue(const QString& Text, uint32_t MinVal, uint32_t DefVal, uint32_t MaxVal,
                        TInputFormat InputFormat, TParserMessages* Messages) {
   TDParser Parser(Text);
-  SetSeparators(Parser, InputFormat);
+  SetInputSeparators(Parser, InputFormat);
   Parser.Messages = Messages;
   const uint32_t Result = Parser.ReadMs(MinVal, DefVal, MaxVal);
   if (Parser.InputType != itEOI) Parser.AddMes(pmUnusedRest);

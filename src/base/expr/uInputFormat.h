@@ -5,7 +5,12 @@
 #include "base/core/uTypes.h"
 #include "base/expr/uDateInput.h"
 
+class TDParser;
 class TParserMessages;
+
+// The decimal and grouping separators of InputFormat: "." and "," for ifIO, the locale's for
+// ifDisplay. Every number reader sets them this way.
+void SetInputSeparators(TDParser& Parser, TInputFormat InputFormat);
 
 // Without a message list any problem of the text raises one EConvertError holding all
 // messages (a rest after the value is ignored: "12abc" reads 12). A floating error of the

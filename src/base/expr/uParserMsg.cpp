@@ -50,7 +50,7 @@ constexpr const char* ParserMessageText[ParserMessageCount] = {
     "Statement expected but end of file found",                                      // pmUnexpectedEnd
     "Line too long, unused chars",                                                   // pmUnusedRest
     "Previous declaration of '%1' was not marked width then 'overload' directive'",  // pmMissingOverload
-    "%1",                                                                            // pmFreeText45
+    "%1",                                                                            // pmNegativeParallel
     "Could not compile used unit '%1'",                                              // pmUnitNotCompiled
     "Could not compile program '%1'",                                                // pmProgramNotCompiled
     "File not found: '%1'",                                                          // pmFileNotFound

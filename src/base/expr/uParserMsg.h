@@ -55,7 +55,7 @@ enum TParserMessageCode : int32_t {
   pmUnexpectedEnd = 42,            // "Statement expected but end of file found"
   pmUnusedRest = 43,               // "Line too long, unused chars"
   pmMissingOverload = 44,          // "Previous declaration of '%1' was not marked ..."
-  pmFreeText45 = 45,               // "%1"
+  pmNegativeParallel = 45,         // "%1": a side of "a || b" below 0
   pmUnitNotCompiled = 46,          // "Could not compile used unit '%1'"
   pmProgramNotCompiled = 47,       // "Could not compile program '%1'"
   pmFileNotFound = 48,             // "File not found: '%1'"

@@ -387,6 +387,40 @@ QString FloatToText(Extended Value, TOutputFormat Format) {
   return Text;
 }
 
+QString EngineeringText(Extended Value, const QString& Unit, TOutputFormat Format) {
+  struct TPrefix {
+    Extended Scale;
+    const char16_t* Letter;
+  };
+  static constexpr TPrefix Large[] = {{1e12L, u"T"}, {1e9L, u"G"}, {1e6L, u"M"}, {1e3L, u"k"}};
+  static constexpr TPrefix Small[] = {{1e-6L, u"\u00B5"}, {1e-9L, u"n"}, {1e-12L, u"p"}};
+  const Extended Size = std::fabs(Value);
+  Extended Scale = 1;
+  QString Prefix;
+  if (Unit != QLatin1String("%") && std::isfinite(Value)) {
+    if (Size >= 1000) {
+      for (const TPrefix& P : Large)
+        if (Size >= P.Scale) {
+          Scale = P.Scale, Prefix = QString::fromUtf16(P.Letter);
+          break;
+        }
+    } else if (Size > 0 && Size < 0.001L) {
+      for (const TPrefix& P : Small)
+        if (Size >= P.Scale || &P == &Small[2]) {
+          Scale = P.Scale, Prefix = QString::fromUtf16(P.Letter);
+          break;
+        }
+    }
+  }
+  QString Number;
+  try {
+    Number = FloatToText(Value / Scale, Format);
+  } catch (const EMathError&) {
+    Number = FloatToGeneralText(Value / Scale);
+  }
+  return Number + QLatin1Char(' ') + Prefix + Unit;
+}
+
 QString IntToMaskText(const QString& Mask, int64_t Value) {
   if (IsRangeMarker(Value)) return OutOfRangeText();
   const QString Digits = DigitsOf(Magnitude(Value), ActiveBase());

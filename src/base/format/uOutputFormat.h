@@ -49,6 +49,11 @@ QString Int64ToText(int64_t Value, TOutputFormat Format);
 QString Int64ToText(int64_t Value, int32_t Decimals, TOutputFormat Format);
 // Throws EInvalidOp for values that are not finite or beyond the 64-bit range.
 QString FloatToText(Extended Value, TOutputFormat Format);
+// A quantity as an engineer writes it: the value, a blank, an SI prefix where one makes
+// the number shorter (from 1000 up: k, M, G, T; below 0.001: µ, n, p) and Unit
+// ("10 kΩ", "3.3 V", "0.125 W", "470 nF"). A unit of "%" never takes a prefix. Values
+// FloatToText can not write are written as FloatToGeneralText writes them.
+QString EngineeringText(Extended Value, const QString& Unit, TOutputFormat Format);
 QString IntToBase(int32_t Base, int64_t Value);
 void AddNegativeSign(QString& Text, TOutputFormat Format);
 QString IntToMaskText(const QString& Mask, int64_t Value);

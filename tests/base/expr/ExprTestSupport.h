@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@
 inline std::string Utf8(const QString& S) { return S.toStdString(); }
 
 inline const QString NoBreakSpace = QString(QChar(0x00A0));
+
+// The ten bytes of an extended value in hexadecimal, highest first: compared as texts, two
+// values agree bit for bit (0 and -0 differ), and a difference shows where.
+inline std::string BitsOf(Extended X) {
+  static_assert(sizeof(Extended) >= 10);
+  unsigned char Bytes[sizeof(Extended)];
+  std::memcpy(Bytes, &X, sizeof X);
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string S;
+  for (int I = 9; I >= 0; --I) S += {Hex[Bytes[I] >> 4], Hex[Bytes[I] & 15]};
+  return S;
+}
 
 // Sets the separators a case needs and restores the process-wide settings afterwards.
 class TLocaleGuard {
@@ -89,3 +102,41 @@ inline void RunWithStack(size_t StackSize, const std::function<void()>& Work) {
 }
 
 constexpr size_t SmallStack = 256 * 1024;
+
+// ---- Tokens -------------------------------------------------------------------------------
+
+struct TToken {
+  TInput Kind;
+  QString Id;
+  bool operator==(const TToken&) const = default;
+};
+
+inline std::string Describe(const std::vector<TToken>& Tokens) {
+  std::string S;
+  for (const TToken& T : Tokens) S += std::to_string(int(T.Kind)) + ":'" + Utf8(T.Id) + "' ";
+  return S;
+}
+
+// Reads to the end (or a bounded number of tokens, so a scanner that stops moving fails
+// instead of hanging); the final itEOI is part of the result.
+inline std::vector<TToken> ReadAll(TDParser& Parser) {
+  std::vector<TToken> Tokens;
+  for (int I = 0; I < 1000; ++I) {
+    Parser.ReadInput();
+    Tokens.push_back({Parser.InputType, Parser.Id});
+    if (Parser.InputType == itEOI) break;
+  }
+  return Tokens;
+}
+
+inline void CheckTokens(TDParser& Parser, const std::vector<TToken>& Expected) {
+  const std::vector<TToken> Tokens = ReadAll(Parser);
+  EXPECT_EQ(Tokens, Expected) << "got " << Describe(Tokens);
+}
+
+inline void CheckTokens(const QString& Text, const std::vector<TToken>& Expected) {
+  TDParser Parser(Text);
+  Parser.DecimalSep = QStringLiteral(".");
+  Parser.ThousandSep = QStringLiteral(",");
+  CheckTokens(Parser, Expected);
+}

@@ -9,42 +9,6 @@
 
 namespace {
 
-struct TToken {
-  TInput Kind;
-  QString Id;
-  bool operator==(const TToken&) const = default;
-};
-
-std::string Describe(const std::vector<TToken>& Tokens) {
-  std::string S;
-  for (const TToken& T : Tokens) S += std::to_string(int(T.Kind)) + ":'" + Utf8(T.Id) + "' ";
-  return S;
-}
-
-// Reads to the end (or a bounded number of tokens, so a scanner that stops moving fails
-// instead of hanging); the final itEOI is part of the result.
-std::vector<TToken> ReadAll(TDParser& Parser) {
-  std::vector<TToken> Tokens;
-  for (int I = 0; I < 1000; ++I) {
-    Parser.ReadInput();
-    Tokens.push_back({Parser.InputType, Parser.Id});
-    if (Parser.InputType == itEOI) break;
-  }
-  return Tokens;
-}
-
-void CheckTokens(TDParser& Parser, const std::vector<TToken>& Expected) {
-  const std::vector<TToken> Tokens = ReadAll(Parser);
-  EXPECT_EQ(Tokens, Expected) << "got " << Describe(Tokens);
-}
-
-void CheckTokens(const QString& Text, const std::vector<TToken>& Expected) {
-  TDParser Parser(Text);
-  Parser.DecimalSep = QStringLiteral(".");
-  Parser.ThousandSep = QStringLiteral(",");
-  CheckTokens(Parser, Expected);
-}
-
 class Tokenizer : public TExprTest {
  protected:
   TParserMessages List;

@@ -245,6 +245,28 @@ TEST_F(NumberText, FloatToTextInTheDisplayFormat) {
   EXPECT_EQ(FloatToText(-0.5L, ofDisplay), ",5-");
 }
 
+TEST_F(NumberText, EngineeringTextPrefixesOnlyWhereItShortensTheNumber) {
+  struct TCase {
+    Extended Value;
+    const char* Unit;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {10000, "\u03A9", "10 k\u03A9"},   {4700, "\u03A9", "4.7 k\u03A9"},  {1000, "\u03A9", "1 k\u03A9"},
+      {999, "\u03A9", "999 \u03A9"},     {2200000, "\u03A9", "2.2 M\u03A9"}, {1e9L, "Hz", "1 GHz"},
+      {3.3L, "V", "3.3 V"},             {0.125L, "W", "0.125 W"},          {0.001L, "F", "0.001 F"},
+      {0.00047L, "F", "470 \u00B5F"},   {4.7e-8L, "F", "47 nF"},           {4.7e-12L, "F", "4.7 pF"},
+      {1e-15L, "F", "0.001 pF"},        {-4700, "\u03A9", "-4.7 k\u03A9"}, {0, "V", "0 V"},
+      {250000, "%", "250000 %"},        {5e15L, "\u03A9", "5000 T\u03A9"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(EngineeringText(Case.Value, QString::fromUtf8(Case.Unit), ofIO), QString::fromUtf8(Case.Text))
+        << Case.Text;
+  UseGermanStyleLocale();
+  EXPECT_EQ(EngineeringText(4700, QStringLiteral("\u03A9"), ofDisplay), QStringLiteral("4,7 k\u03A9"));
+  EXPECT_EQ(EngineeringText(1e32L, QStringLiteral("\u03A9"), ofIO), FloatToGeneralText(1e20L) + QStringLiteral(" T\u03A9"));
+}
+
 TEST_F(NumberText, FloatToTextInOtherBases) {
   NumericBase = 16;
   EXPECT_EQ(FloatToText(0.5L, ofIO), "0.8");
