@@ -119,7 +119,12 @@ void TfMain::CreateControls() {
     }
   });
   PanelGood = ResultEdit("PanelGood", 128, 135, 64);
-  Text(QStringLiteral("enabled variants"), 198, 135);
+  // Translations run longer than the English words: the caption may take two lines
+  // of the row's height up to the line beside the picture.
+  QLabel* Variants = Text(QStringLiteral("enabled variants"), 198, 135);
+  Variants->setWordWrap(true);
+  Variants->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Variants->setGeometry(198, 121, 96, 48);
 
   // Result area: resistors, the case without load, the case with load.
   PanelComb = ResultEdit("PanelComb", 72, 184, 50);

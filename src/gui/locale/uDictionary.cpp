@@ -99,7 +99,12 @@ void TDictionary::TranslateComponent(QObject* Component) {
   if (auto* Label = qobject_cast<TDLabel*>(Component)) {
     Label->SetCaption(Translate(Label->Caption()));
   } else if (auto* Plain = qobject_cast<QLabel*>(Component)) {
-    if (!Plain->text().isEmpty()) Plain->setText(Translate(Plain->text()));
+    if (!Plain->text().isEmpty()) {
+      // A label sized to its English text keeps fitting its text.
+      const bool FitsItsText = !Plain->wordWrap() && Plain->size() == Plain->sizeHint();
+      Plain->setText(Translate(Plain->text()));
+      if (FitsItsText) Plain->resize(Plain->sizeHint());
+    }
   } else if (auto* Bar = qobject_cast<QMenuBar*>(Component)) {
     TranslateMenu(Bar);
   } else if (auto* Check = qobject_cast<QCheckBox*>(Component)) {

@@ -67,6 +67,7 @@ struct TSampleForm {
   TDLabel* OwnLabel = new TDLabel(Panel);
   QLabel* Label = new QLabel(QStringLiteral("&Save"), Panel);
   QLabel* Symbol = new QLabel(QStringLiteral("Symbol"), Panel);
+  QLabel* Boxed = new QLabel(QStringLiteral("Save"), Panel);
   QCheckBox* Check = new QCheckBox(QStringLiteral("Show hints"), Panel);
   TDButton* Button = new TDButton(&Form);
   TDButton* Arrow = new TDButton(&Form);
@@ -82,6 +83,8 @@ struct TSampleForm {
     OwnLabel->SetCaption(QStringLiteral("Open"));
     OwnLabel->setToolTip(QStringLiteral("Tip"));
     Symbol->setProperty(NoTranslateProperty, true);
+    Label->adjustSize();  // sized to its text
+    Boxed->setGeometry(0, 40, 200, 30);  // a box of its own
     Button->SetCaption(QStringLiteral("&Close"));
     Arrow->SetCaption(QStringLiteral("Left"));
     Combo->addItems({QStringLiteral("Red"), QStringLiteral("Green")});
@@ -117,6 +120,9 @@ TEST_F(Dictionary, FormIsTranslatedControlByControl) {
   EXPECT_EQ(S.OwnLabel->Caption(), QStringLiteral("Öffnen"));
   EXPECT_EQ(S.OwnLabel->toolTip(), QStringLiteral("Tipp"));
   EXPECT_EQ(S.Label->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(S.Label->size(), S.Label->sizeHint()) << "the longer text is cut";
+  EXPECT_EQ(S.Boxed->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(S.Boxed->geometry(), QRect(0, 40, 200, 30));
   EXPECT_EQ(S.Symbol->text(), QStringLiteral("Symbol"));
   EXPECT_EQ(S.Check->text(), QStringLiteral("Hinweise zeigen"));
   EXPECT_EQ(S.Button->Caption(), QStringLiteral("Schließen"));
