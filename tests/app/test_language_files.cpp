@@ -10,10 +10,15 @@
 // message routines and TranslateText. A new control or message is picked up by
 // itself; only texts put together at run time are named in RunTimeTexts below.
 #include "app/uMain.h"
+#include "base/core/uExceptions.h"
+#include "base/expr/uInputFormat.h"
 #include "base/files/uCSVFile.h"
 #include "base/format/uOutputFormat.h"
 #include "base/framework/uFiles.h"
+#include "base/framework/uParams.h"
+#include "base/framework/uPaths.h"
 #include "base/messages/uMsg.h"
+#include "base/settings/uLog.h"
 #include "gui/controls/uDEdit.h"
 #include "gui/controls/uDImage.h"
 #include "gui/dialogs/uMsgDlg.h"
@@ -42,6 +47,14 @@ const char* const RunTimeTexts[] = {
     "Parameter", "Description",  // the head of the parameter help
     "Logging level",             // "Logging level: Log[...]", the log's parameter
 };
+
+// A field that does not read is told with the reader's messages, which hold what was
+// typed: the dictionary translates the fixed phrases around it.
+const char* const FieldErrorPhrases[] = {
+    "Undeclared identifier", "Expression expected but", "expected but", "found", "or expression", "Value",
+    "out of range", "Exponent out of range.", "Expression nested too deeply", "Illegal number of parameters",
+    "Illegal character in input file:", "Compilation terminated; too many errors",
+    "A parallel connection needs values of 0 or more:"};
 
 QString WithoutAccelerators(const QString& Text) {
   QString Result;
@@ -115,8 +128,10 @@ QString Unescaped(const QString& Literal) {
 std::set<QString> SourceTexts() {
   static const QRegularExpression Call(QStringLiteral(
       R"re(\b(?:ShowWarning|ShowError|ShowInformation|ErrorRetry|Confirmation|MessageD|TranslateText|)re"
-      R"re(ReportMessage\(\s*ml\w+|IOErrorMessage(?:Retry)?\([^,()]+|RegisterParam\(\s*QStringLiteral\("[^"]*"\))re"
-      R"re()\s*[(,]\s*QStringLiteral\("((?:[^"\\]|\\.)*)"\)\s*[,)])re"));
+      R"re(ReportMessage\(\s*ml\w+|IOErrorMessage(?:Retry)?\([^,()]+|RegisterParam\(\s*QStringLiteral\("[^"]*"\)|)re"
+      R"re(throw\s+E\w+|Fail)\s*[(,]\s*QStringLiteral\("((?:[^"\\]|\\.)*)"\)\s*[,)])re"));
+  // The messages of a unit named once for all its calls ("TextDamaged").
+  static const QRegularExpression Named(QStringLiteral(R"re(\bconst QString Text\w+ = QStringLiteral\("((?:[^"\\]|\\.)*)"\);)re"));
   std::set<QString> Texts;
   QDirIterator Files(SourceDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                      QDirIterator::Subdirectories);
@@ -126,7 +141,9 @@ std::set<QString> SourceTexts() {
     QFile File(Name);
     EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Name.toStdString();
     const QString Source = QString::fromUtf8(File.readAll());
-    for (auto Match = Call.globalMatch(Source); Match.hasNext();) AddText(Texts, Unescaped(Match.next().captured(1)));
+    for (const QRegularExpression* Pattern : {&Call, &Named})
+      for (auto Match = Pattern->globalMatch(Source); Match.hasNext();)
+        AddText(Texts, Unescaped(Match.next().captured(1)));
   }
   return Texts;
 }
@@ -182,6 +199,7 @@ const std::set<QString>& ProgramTexts() {
     std::set<QString> All = WindowTexts();
     All.merge(SourceTexts());
     for (const char* Text : RunTimeTexts) All.insert(QString::fromLatin1(Text));
+    for (const char* Text : FieldErrorPhrases) All.insert(QString::fromLatin1(Text));
     return All;
   }();
   return Texts;
@@ -204,6 +222,44 @@ TEST(LanguageFiles, TheProgramsTextsAreFound) {
     EXPECT_TRUE(Texts.count(QString::fromUtf8(Text))) << Text;
   EXPECT_FALSE(Texts.count(QStringLiteral("V<sub>in</sub>")));
   EXPECT_GE(ShippedLanguages().size(), 2);
+}
+
+// Whatever a field's text, its error message is made of texts that have entries around
+// what was typed, positions and numbers: a new message of the reader fails here until its
+// phrases are listed. Every listed text is turned into marks of its own length (so that
+// longer phrases still come first), and no word may be left.
+TEST(LanguageFiles, FieldErrorsAreMadeOfListedPhrases) {
+  QTemporaryDir Folder;
+  QFile Marks(Folder.filePath(QStringLiteral("Marks.csv")));
+  ASSERT_TRUE(Marks.open(QIODevice::WriteOnly));
+  Marks.write("\xEF\xBB\xBF");
+  for (QString Text : ProgramTexts())
+    Marks.write('"' + Text.replace(u'"', QStringLiteral("\"\"")).toUtf8() + "\";" + QByteArray(Text.size(), '#') + '\n');
+  Marks.close();
+  TTextDictionary D(Folder.path() + u'/');
+  D.LanguageIndex = 0;
+
+  static const QRegularExpression Location(QStringLiteral(R"(^\[[^\]]*\] \(\d+, \d+\.\.\d+\): )"),
+                                           QRegularExpression::MultilineOption);
+  static const QRegularExpression Typed(QStringLiteral(R"('[^']*'|\(\$[0-9A-F]+\)|\bINF\b|\bNAN\b)"));
+  static const QRegularExpression Word(QStringLiteral("[A-Za-z]{2,}"));
+  const QString Deep = QString(150, u'(') + u'1';
+  const QString ManyErrors = QString(101, u'@');
+  for (const QString& Text : {QStringLiteral("abc"), QStringLiteral("1+"), QStringLiteral("(1"), QStringLiteral("sin(1,"),
+                              QStringLiteral("1+*2"), QStringLiteral("sin()"), QStringLiteral("@"), QStringLiteral("\u20AC"),
+                              QStringLiteral("1e99999"), QStringLiteral("2000000"), QStringLiteral("1/0"),
+                              QStringLiteral("(-1)||2"), Deep, ManyErrors, QStringLiteral("ln(0)"),
+                              QStringLiteral("sqrt(-1)"), QStringLiteral("10^5000")}) {
+    QString Message;
+    try {
+      TextToFloatValue(Text, ifIO, nullptr, 0, 1, 1000000);
+    } catch (const Exception& E) {
+      Message = E.Message;
+    }
+    ASSERT_FALSE(Message.isEmpty()) << Text.toStdString();
+    const QString Left = D.Translate(Message.remove(Location)).remove(Typed);
+    EXPECT_FALSE(Word.match(Left).hasMatch()) << Text.toStdString() << ": " << Left.toStdString();
+  }
 }
 
 class ShippedFile : public ::testing::TestWithParam<QString> {};
@@ -252,6 +308,29 @@ TEST_P(ShippedFile, HoldsEveryTextAndNothingElse) {
     EXPECT_EQ(Translated, Expected) << Text.toStdString();
     EXPECT_EQ(D.Translate(Translated), Translated) << "translated twice: " << Text.toStdString();
   }
+}
+
+// The parameter help names what the user types: the parameters and the logging levels
+// stay English in every language ("Help" and "Error" are also words of the menus).
+TEST_P(ShippedFile, ParameterHelpKeepsWhatIsTyped) {
+  QTemporaryDir Folder;
+  const QString SavedLogName = MainLogFileName;
+  MainLogFileName = Folder.filePath(QStringLiteral("main.log"));
+  InitializeMainLog();  // registers "Log"
+  RegisterDefaultParams();
+  TInstalledDialog Dialog;
+  ShowParamHelp();
+  FinalizeMainLog();
+  ClearParams();
+  MainLogFileName = SavedLogName;
+  ASSERT_EQ(Dialog.Shown.size(), 1u);
+  TTextDictionary D(ShippedDir);
+  D.LanguageIndex = int32_t(D.AvailableLanguages.indexOf(GetParam()));
+  const QString Shown = D.Translate(Dialog.Shown[0].Text).remove(QChar(0x2060));
+  EXPECT_NE(Shown, Dialog.Shown[0].Text) << "the descriptions are translated";
+  for (const char* Typed : {"\nHelp\t", "\nMinimized\t", "\nExit\t", "\nLog\t",
+                            "[Confirmation|Debug|Information|Warning|Error|Fatal Error|None]"})
+    EXPECT_TRUE(Shown.contains(QString::fromLatin1(Typed))) << Typed << "\n" << Shown.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedFile, ::testing::ValuesIn(ShippedLanguages()),
