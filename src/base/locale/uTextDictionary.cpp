@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <unordered_set>
 
 namespace {
 
@@ -186,41 +187,42 @@ void TTextDictionary::BuildLookup() {
 // --- Translation ---------------------------------------------------------------------------
 
 // The text being translated, its upper-case twin, the entries still to try (by
-// rank, smallest first) and the keys whose entries are already among them.
+// rank, smallest first), the keys whose entries are already among them and the keys
+// met since the entries were last added.
 struct TTextDictionary::TSearch {
   QString Line;
   QString Upper;
   std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> Candidates;
-  std::vector<uint64_t> SeenKeys;  // sorted
+  std::unordered_set<uint64_t> SeenKeys;
+  std::vector<uint64_t> NewKeys;
 };
 
-// Entries of keys that occur in the text now and were not seen before; after a
-// replacement by the entry of rank AfterRank only the later entries are new work.
-void TTextDictionary::AddCandidates(int64_t AfterRank, TSearch& Search) const {
-  std::vector<uint64_t> Keys;
+// The keys of the characters From to To - 1 of the text (a pair reaches one further)
+// that some entry starts with and that were not met before.
+void TTextDictionary::NoteKeys(qsizetype From, qsizetype To, TSearch& Search) const {
   const QString& U = Search.Upper;
-  Keys.reserve(size_t(U.size()) * 2);
-  for (qsizetype I = 0; I < U.size(); ++I) {
-    Keys.push_back(SingleKey(U[I].unicode()));
-    if (I + 1 < U.size()) Keys.push_back(PairKey(U[I].unicode(), U[I + 1].unicode()));
+  From = std::max<qsizetype>(From, 0);
+  To = std::min(To, U.size());
+  const auto Note = [&](uint64_t Key) {
+    if (FRanksByKey.count(Key) && Search.SeenKeys.insert(Key).second) Search.NewKeys.push_back(Key);
+  };
+  for (qsizetype I = From; I < To; ++I) {
+    Note(SingleKey(U[I].unicode()));
+    if (I + 1 < U.size()) Note(PairKey(U[I].unicode(), U[I + 1].unicode()));
   }
-  std::sort(Keys.begin(), Keys.end());
-  Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
-  std::vector<uint64_t> New;
-  std::set_difference(Keys.begin(), Keys.end(), Search.SeenKeys.begin(), Search.SeenKeys.end(),
-                      std::back_inserter(New));
-  for (uint64_t Key : New) {
-    const auto Found = FRanksByKey.find(Key);
-    if (Found == FRanksByKey.end()) continue;
-    const std::vector<uint32_t>& Ranks = Found->second;
+}
+
+// The entries of the keys met last; when they were met in a replacement by the entry
+// of rank AfterRank, only the entries after it are still to be applied.
+void TTextDictionary::AddCandidates(int64_t AfterRank, TSearch& Search) const {
+  for (uint64_t Key : Search.NewKeys) {
+    const std::vector<uint32_t>& Ranks = FRanksByKey.find(Key)->second;
     for (auto R = std::upper_bound(Ranks.begin(), Ranks.end(), AfterRank,
                                    [](int64_t A, uint32_t B) { return A < int64_t(B); });
          R != Ranks.end(); ++R)
       Search.Candidates.push(*R);
   }
-  std::vector<uint64_t> Seen;
-  std::merge(Search.SeenKeys.begin(), Search.SeenKeys.end(), New.begin(), New.end(), std::back_inserter(Seen));
-  Search.SeenKeys.swap(Seen);
+  Search.NewKeys.clear();
 }
 
 // One entry over the whole text: each find that stands as a word is replaced, and
@@ -246,6 +248,8 @@ bool TTextDictionary::ApplyEntry(uint32_t Rank, TSearch& Search) const {
       Replacement[0] = Replacement[0].toUpper();
     Line.replace(K, P.size(), Replacement);
     Search.Upper.replace(K, P.size(), AsciiUpper(Replacement));
+    // Only the replacement and the pairs across its ends are new to the text.
+    NoteKeys(K - 1, K + Replacement.size(), Search);
     Pos = K + Replacement.size();
     Changed = true;
   }
@@ -260,6 +264,7 @@ QString TTextDictionary::Translate(const QString& Line) {
   Search.Line = RemoveAccelerators(Line);
   if (Search.Line.size() < 2 || FRanksByKey.empty()) return Search.Line;
   Search.Upper = AsciiUpper(Search.Line);
+  NoteKeys(0, Search.Upper.size(), Search);
   AddCandidates(-1, Search);
   int64_t Last = -1;
   while (!Search.Candidates.empty()) {

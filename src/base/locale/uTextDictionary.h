@@ -80,6 +80,7 @@ class TTextDictionary : public TTranslator {
   void BuildLookup();
   struct TSearch;
   bool ApplyEntry(uint32_t Rank, TSearch& Search) const;
+  void NoteKeys(qsizetype From, qsizetype To, TSearch& Search) const;
   void AddCandidates(int64_t AfterRank, TSearch& Search) const;
 
   QString FFolder;
