@@ -14,13 +14,18 @@
 namespace {
 
 // One file for the whole run, rewritten for each input: creating a file per input
-// would cost more than reading it.
+// would cost more than reading it. It lives in memory where it can: on ext4 a file cut
+// to nothing and written again is flushed to the disk when it is closed, which made the
+// disk, not the reader, the measure of the run (under 900 inputs a second).
 struct TInputFile {
   QString Name;
   int Handle = -1;
   TInputFile() {
-    char Pattern[] = "/tmp/ohm-fuzz-csv-XXXXXX";
+    char Memory[] = "/dev/shm/ohm-fuzz-csv-XXXXXX";
+    char Disk[] = "/tmp/ohm-fuzz-csv-XXXXXX";
+    char* Pattern = Memory;
     Handle = mkstemp(Pattern);
+    if (Handle < 0) Handle = mkstemp(Pattern = Disk);
     if (Handle < 0) abort();
     Name = QFile::decodeName(Pattern);
   }
@@ -29,7 +34,9 @@ struct TInputFile {
     unlink(QFile::encodeName(Name).constData());
   }
   void Fill(const uint8_t* Data, size_t Size) {
-    if (ftruncate(Handle, 0) != 0 || pwrite(Handle, Data, Size, 0) != ssize_t(Size)) abort();
+    // Written first and then cut to its size: never cut to nothing, which on a disk
+    // asks for the flush at closing.
+    if (pwrite(Handle, Data, Size, 0) != ssize_t(Size) || ftruncate(Handle, off_t(Size)) != 0) abort();
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -39,10 +40,16 @@ std::vector<std::unique_ptr<TTextDictionary>> LoadDictionaries() {
   return List;
 }
 
+// The dictionary is given captions and messages, a message with two long file names at
+// the most; the plain pass every result is checked against costs the square of the
+// length, and inputs of kilobytes brought the run below a thousand a second.
+constexpr size_t MaxTextBytes = 512;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const std::vector<std::unique_ptr<TTextDictionary>> Dictionaries = LoadDictionaries();
+  Size = std::min(Size, MaxTextBytes);
   const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
   for (const auto& D : Dictionaries)
     if (D->Translate(Text) != reference::Translate(*D, Text)) abort();
