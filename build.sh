@@ -21,8 +21,9 @@ PACKAGES=(
   locales
 )
 
-# Locales the tests switch the process to: number texts must not follow them.
-TEST_LOCALES=(de_DE.UTF-8)
+# Locales the tests switch the process to (number texts must not follow them), and
+# the languages of the shipped language files, for looking at the windows in them.
+TEST_LOCALES=(de_DE.UTF-8 cs_CZ.UTF-8)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"

@@ -15,6 +15,7 @@
 #include "gui/controls/uDIniFileGui.h"
 #include "gui/framework/uLongOperation.h"
 #include "gui/framework/uStart.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -124,7 +125,12 @@ void TfMain::CreateControls() {
     }
   });
   PanelGood = ResultEdit("PanelGood", 128, 135, 64);
-  Text(QStringLiteral("enabled variants"), 198, 135);
+  // Translations run longer than the English words: the caption may take two lines
+  // of the row's height up to the line beside the picture.
+  QLabel* Variants = Text(QStringLiteral("enabled variants"), 198, 135);
+  Variants->setWordWrap(true);
+  Variants->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Variants->setGeometry(198, 121, 96, 48);
 
   // Result area: resistors, the case without load, the case with load.
   PanelComb = ResultEdit("PanelComb", 72, 184, 50);
@@ -231,6 +237,7 @@ TDEdit* TfMain::ResultEdit(const char* Name, int X, int Y, int Width) {
 // A quantity's symbol: the letter with its smaller subscript, vertically centred on a field.
 QLabel* TfMain::Symbol(const QString& Letter, const QString& Subscript, int X, int Y) {
   auto* Label = new QLabel(FClient);
+  Label->setProperty(NoTranslateProperty, true);
   Label->setTextFormat(Qt::RichText);
   Label->setText(QStringLiteral("%1<sub>%2</sub>").arg(Letter.toHtmlEscaped(), Subscript.toHtmlEscaped()));
   Label->adjustSize();

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -237,6 +238,11 @@ bool TFile::Open(const QString& FileName, TFileMode Mode, uint32_t Flags) {
     return false;
   }
 
+  // A small file only read needs no buffer of full size: the language and option
+  // files are a few KiB.
+  if (Mode == fmReadOnly)
+    FBufferSize = std::clamp(int64_t(std::bit_ceil(uint64_t(std::max<int64_t>(FFileSize, 1)))), int64_t(4096),
+                             DefaultBufferSize);
   const bool WithPrefix = (Flags & FILE_FLAG_NO_PREFIX) == 0;
   switch (Mode) {
     case fmRewrite:
@@ -469,7 +475,8 @@ bool TFile::FillWrite(int64_t Count) {
 // --- The line buffer ---------------------------------------------------------------
 
 void TFile::AllocateBuffer() {
-  if (!FBuffer) FBuffer = std::make_unique<uint8_t[]>(size_t(FBufferSize));
+  // Only bytes read or written are ever used, so the memory need not be cleared first.
+  if (!FBuffer) FBuffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(FBufferSize));
 }
 
 void TFile::ReleaseBuffer() {

@@ -42,6 +42,7 @@ void InitPaths() {
   GraphDir = P.GraphDir;
   SoundsDir = P.SoundsDir;
   DataDir = P.DataDir;
+  LanguageDir = P.LanguageDir;
   SysDir = P.SysDir;
   WinDir = P.WinDir;
   ProgramFilesDir = P.ProgramFilesDir;

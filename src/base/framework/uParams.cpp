@@ -179,9 +179,13 @@ void ExecuteParam(const QString& Token) {
   }
 }
 
+QString TypedWord(const QString& Word) { return Word + QChar(0x2060); }
+
+// The names stay as they are typed; the header and the descriptions are translated.
 void ShowParamHelp() {
   QString Text = QStringLiteral("Parameter\tDescription\n") + QString(78, QLatin1Char('-')) + QLatin1Char('\n');
-  for (const TParamEntry& P : Params) Text += P.Name + QStringLiteral("\t\t") + P.Description + QLatin1Char('\n');
+  for (const TParamEntry& P : Params)
+    Text += TypedWord(P.Name) + QStringLiteral("\t\t") + P.Description + QLatin1Char('\n');
   Text += QLatin1Char('.');
   ShowInformation(Text);
 }

@@ -28,6 +28,10 @@ void ReadCommandLine(const QString& CommandLine);
 void ExecuteParam(const QString& Token);
 // Shows the table of all registered parameters.
 void ShowParamHelp();
+// A word the user types (a parameter's name, a value) inside a text that is shown
+// translated: an invisible word joiner follows it, and as a letter above code 127 next
+// to a word is no word boundary for the dictionary, no entry ("Help") matches it.
+QString TypedWord(const QString& Word);
 
 // The GUI installs these; while a slot is empty, "Minimized" and "Exit" do nothing.
 extern std::function<void()> OnMinimizeMainForm;

@@ -23,6 +23,7 @@ QString ExeDir;
 QString GraphDir;
 QString SoundsDir;
 QString DataDir;
+QString LanguageDir;
 QString SysDir;
 QString WinDir;
 QString ProgramFilesDir;
@@ -122,6 +123,7 @@ TPaths ResolvePaths(const TPathSources& Sources) {
   P.GraphDir = DataRoot + QStringLiteral("Graphics/");
   P.SoundsDir = DataRoot + QStringLiteral("Sounds/");
   P.DataDir = DataRoot + QStringLiteral("Data/");
+  P.LanguageDir = DataRoot + QStringLiteral("Languages/");
   P.SysDir = QStringLiteral("/usr/lib/");
   P.WinDir = QStringLiteral("/");
   P.ProgramFilesDir = QStringLiteral("/usr/");

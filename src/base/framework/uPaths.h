@@ -20,6 +20,7 @@ extern QString ExeDir;
 extern QString GraphDir;
 extern QString SoundsDir;
 extern QString DataDir;
+extern QString LanguageDir;  // the language files (*.csv), beside the pictures
 extern QString SysDir;
 extern QString WinDir;
 extern QString ProgramFilesDir;
@@ -49,7 +50,7 @@ struct TPathSources {
 };
 
 struct TPaths {
-  QString WorkDir, ExeFileName, ExeDir, GraphDir, SoundsDir, DataDir, SysDir, WinDir, ProgramFilesDir;
+  QString WorkDir, ExeFileName, ExeDir, GraphDir, SoundsDir, DataDir, LanguageDir, SysDir, WinDir, ProgramFilesDir;
   QString TempBaseDir, TempDir, AppDataBaseDir, AppDataDir;
   bool AppDataDirExisted = false;
   QString MainIniFileName, MainLogFileName;

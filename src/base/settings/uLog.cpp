@@ -381,7 +381,8 @@ void InitializeMainLog() {
   CreateDir(FolderOf(MainLogFileName));
   MoveOldLog();
   QStringList Names;
-  for (int Level = mlConfirmation; Level <= mlNone; ++Level) Names << MessageLevelStr[Level];
+  // The level names here are values of the parameter, not the names shown in the dialog.
+  for (int Level = mlConfirmation; Level <= mlNone; ++Level) Names << TypedWord(MessageLevelStr[Level]);
 
   OwnMainLog = new TLog(MainLogFileName, mlInformation, true);
   MainLog = OwnMainLog;

@@ -54,15 +54,6 @@ constexpr int32_t Scale125 = 0x14000;
 constexpr int32_t Scale075 = 0x0C000;
 constexpr int32_t ScaleGlow = 0x05400;
 
-// Orientation of an arrow face, or -1 for an ordinary caption (exact case).
-int32_t ArrowOrientation(const QString& Caption) {
-  static const QString Names[] = {QStringLiteral("Up"), QStringLiteral("Left"), QStringLiteral("Down"),
-                                  QStringLiteral("Right")};
-  for (int32_t I = 0; I < 4; ++I)
-    if (Caption == Names[I]) return I;
-  return -1;
-}
-
 // One row of a rounded rectangle: its first and last pixel.
 struct TSpan {
   int32_t Left, Right;
@@ -120,6 +111,14 @@ void RoundRectRing(TDBitmap& Bitmap, int32_t X1, int32_t Y1, int32_t X2, int32_t
 }  // namespace
 
 // ---- Names and captions -------------------------------------------------------
+
+int32_t ArrowOrientation(const QString& Caption) {
+  static const QString Names[] = {QStringLiteral("Up"), QStringLiteral("Left"), QStringLiteral("Down"),
+                                  QStringLiteral("Right")};
+  for (int32_t I = 0; I < 4; ++I)
+    if (Caption == Names[I]) return I;
+  return -1;
+}
 
 QString PrepareButtonCaption(const QString& Caption, const QString& Name) {
   QString Result = Caption;

@@ -26,6 +26,9 @@ extern TColor DefaultCancelFrameColor;
 // without its class prefix, spelled out ("ButtonSaveAs" gives "Save As"), and a non-empty caption gets "&" in front unless it
 // starts with one.
 QString PrepareButtonCaption(const QString& Caption, const QString& Name);
+// The arrow a caption names ("Up", "Left", "Down", "Right": 0 to 3, exact case), -1
+// for an ordinary caption. An arrow caption is a face, not a text.
+int32_t ArrowOrientation(const QString& Caption);
 
 class TDButton : public QAbstractButton {
   Q_OBJECT

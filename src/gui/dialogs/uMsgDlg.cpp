@@ -11,6 +11,7 @@
 #include "gui/controls/uDLabel.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/framework/uLongOperation.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -229,18 +230,22 @@ void TfMsgDlg::WatchInput(QWidget* Control) {
   Control->installEventFilter(this);
 }
 
+// Every caption is put back in English and the whole form translated once, so that
+// nothing is translated twice; the layout then measures the translated texts.
 void TfMsgDlg::TranslateCaptions() {
-  LabelMessage->SetCaption(Translated(QStringLiteral("Message")));
+  LabelMessage->SetCaption(QStringLiteral("Message"));
   LabelX->SetCaption(QStringLiteral("/"));
-  LabelTimeLeft->SetCaption(Translated(QStringLiteral("Time to Close:")));
-  LabelCreated->SetCaption(Translated(QStringLiteral("Created:")));
-  SetShiftDown(ShiftDown);
+  LabelTimeLeft->SetCaption(QStringLiteral("Time to Close:"));
+  LabelCreated->SetCaption(QStringLiteral("Created:"));
+  SetShiftDown(ShiftDown, false);
+  TranslateForm(this);
 }
 
-void TfMsgDlg::SetShiftDown(bool Value) {
+void TfMsgDlg::SetShiftDown(bool Value, bool Translate) {
   ShiftDown = Value;
-  ButtonAll->SetCaption(Translated(Value ? QStringLiteral("Never Show") : QStringLiteral("&Use Answer for All")));
-  ButtonExit->SetCaption(Translated(Value ? QStringLiteral("Terminate") : QStringLiteral("&Close Program")));
+  const auto Caption = [Translate](const QString& Text) { return Translate ? Translated(Text) : Text; };
+  ButtonAll->SetCaption(Caption(Value ? QStringLiteral("Never Show") : QStringLiteral("&Use Answer for All")));
+  ButtonExit->SetCaption(Caption(Value ? QStringLiteral("Terminate") : QStringLiteral("&Close Program")));
 }
 
 QRect TfMsgDlg::WorkArea() const {
@@ -307,8 +312,10 @@ void TfMsgDlg::ShowItem() {
   // Messages reported while the dialog is open grow the list under it.
   PanelCount->setText(IntToText(MessageCount(), ofDisplay));
   PanelCreated->SetCaption(DateTimeToText(Item->DateTime, 0, ofDisplay));
-  SetCaption(Translated(MessageLevelStr[Item->MsgType <= mlNone ? Item->MsgType : mlNone]));
+  SetCaption(MessageLevelStr[Item->MsgType <= mlNone ? Item->MsgType : mlNone]);
   ShowLevelIcon(Item->MsgType);
+  const int32_t Count = int32_t(Item->Buttons.size());
+  for (int32_t I = 0; I < Count; ++I) AnswerButton(I)->SetCaption(Item->Buttons[I]);
 
   TranslateCaptions();
   const QFontMetrics FM(font());
@@ -322,12 +329,10 @@ void TfMsgDlg::ShowItem() {
   const int32_t L = std::max(Lines + 1, 3);
 
   int32_t S = 0;
-  const int32_t Count = int32_t(Item->Buttons.size());
   for (int32_t I = 0; I < Count; ++I) {
     TDButton* B = AnswerButton(I);
-    const QString Caption = Translated(Item->Buttons[I]);
-    B->SetCaption(Caption);
-    const int32_t Width = std::max(int32_t(FM.horizontalAdvance(RemoveAccelerators(Caption))) + 10, MinButtonWidth);
+    const int32_t Width =
+        std::max(int32_t(FM.horizontalAdvance(RemoveAccelerators(B->Caption()))) + 10, MinButtonWidth);
     B->resize(Width, ButtonHeight);
     B->SetDefault(I == 0);
     B->SetCancel(I == Count - 1);

@@ -83,7 +83,8 @@ class TfMsgDlg : public TDForm {
   void TranslateCaptions();
   void PlaceTimeLabels();
   int32_t LineWidth(const QTextBlock& Block) const;
-  void SetShiftDown(bool Value);
+  // Translate off: the English captions, for the form's translation as a whole.
+  void SetShiftDown(bool Value, bool Translate = true);
   int32_t MaxMemoHeight(int32_t LineHeight) const;
   QRect WorkArea() const;
 };

@@ -11,6 +11,7 @@
 #include "gui/controls/uDForm.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -96,6 +97,7 @@ void TCommonMenu::CreateCommonMenu(QWidget* Menu) {
   }
 
   if (QMenu* Options = TopLevelMenu(Menu, "Options1")) {
+    CreateLanguageMenu(Options);
     AddSeparator(Options);
     AddItem(Options, "GlobalOptions1", QStringLiteral("Global Options..."), [this] { GlobalOptions1Click(); });
     AddItem(Options, "Sounds1", QStringLiteral("Sounds..."), [this] { Sounds1Click(); });

@@ -14,6 +14,7 @@
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uLongOperation.h"
+#include "gui/locale/uDictionary.h"
 #include "gui/platform/uSingleInstance.h"
 #include "gui/platform/uWatchActivation.h"
 #include "gui/sound/uSounds.h"
@@ -46,15 +47,21 @@ void CheckForUpdate(bool /*Verbose*/) {}
 // Location 0 Start Menu, 1 desktop, 2 Quick Launch; Action 0 test, 1 create, 2 delete.
 bool ShortcutAction(int32_t /*Location*/, int32_t /*Action*/) { return false; }
 bool IsStartupRegistered() { return false; }
-void CreateDictionary() {}
-void FreeDictionary() {}
-void TranslateForm(QWidget* /*Form*/) {}
 void PrepareMenu(QWidget* /*Menu*/) {}
 void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
 void FreeSounds() {}
 void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------
+
+// Its constructor registers the language option with MainIni, which reads it at once.
+void CreateDictionary() { Dictionary = new TDictionary(LanguageDir); }
+
+void FreeDictionary() {
+  TTranslator* Object = Dictionary;
+  Dictionary = nullptr;
+  delete Object;
+}
 
 QString FolderOf(const QString& FileName) { return FileName.left(FileName.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -200,7 +207,10 @@ void InitializeMainForm(QWidget* Form) {
 }
 
 void FinalizeApplication() {
-  if (MainIni) MainIni->UnregisterRW(CommonMenu);
+  if (MainIni) {
+    MainIni->UnregisterRW(CommonMenu);
+    if (TDictionary* D = GuiDictionary()) MainIni->UnregisterRW(static_cast<TTextDictionary*>(D));
+  }
   FreeSounds();
   FreeFileExtensions();
   delete MainFormOfRun.data();

@@ -180,6 +180,7 @@ TEST_F(TFolderChoice, PerUserInstallation) {
   EXPECT_EQ(P.GraphDir, Path("app/share/ohmtest/Graphics/"));
   EXPECT_EQ(P.SoundsDir, Path("app/share/ohmtest/Sounds/"));
   EXPECT_EQ(P.DataDir, Path("app/share/ohmtest/Data/"));
+  EXPECT_EQ(P.LanguageDir, Path("app/share/ohmtest/Languages/"));
   EXPECT_EQ(P.AppDataBaseDir, Path("home/.config/"));
   EXPECT_EQ(P.AppDataDir, Path("home/.config/Torvek/ohmtest/"));
   EXPECT_FALSE(P.AppDataDirExisted);
@@ -202,6 +203,7 @@ TEST_F(TFolderChoice, PortableInstallation) {
   EXPECT_EQ(P.MainLogFileName, Path("app/bin/Log/ohmtest.log"));
   EXPECT_EQ(P.GraphDir, Path("app/bin/Graphics/"));
   EXPECT_EQ(P.SoundsDir, Path("app/bin/Sounds/"));
+  EXPECT_EQ(P.LanguageDir, Path("app/bin/Languages/"));
   QFile::remove(Path("app/bin/ohmtest.ini"));
   P = ResolvePaths(Sources);
   EXPECT_EQ(P.MainIniFileName, Path("home/.config/Torvek/ohmtest/ohmtest.ini"));
@@ -294,7 +296,7 @@ TEST_F(TFolderChoice, InitPathsFollowsTheEnvironment) {
                               qgetenv("TMPDIR")};
   const TKeys SavedEnvironment = EnvironmentVariables;
   QString* const Globals[] = {&WorkDir, &ExeFileName,    &ExeDir,     &GraphDir,        &SoundsDir,
-                              &DataDir, &SysDir,         &WinDir,     &ProgramFilesDir, &TempBaseDir,
+                              &DataDir, &LanguageDir, &SysDir, &WinDir, &ProgramFilesDir, &TempBaseDir,
                               &TempDir, &AppDataBaseDir, &AppDataDir, &MainIniFileName, &MainLogFileName};
   QStringList SavedGlobals;
   for (const QString* G : Globals) SavedGlobals << *G;

@@ -267,10 +267,10 @@ TEST_F(CommandLine, DefaultParams) {
   Reset();
   ExecuteParam(QStringLiteral("-help"));
   const QString Expected = QStringLiteral("Parameter\tDescription\n") + QString(78, '-') +
-                           QStringLiteral("\nLog\t\ttest Log\n"
-                                          "Help\t\tDisplays this help dialog\n"
-                                          "Minimized\t\tMinimizes application\n"
-                                          "Exit\t\tExits program\n.");
+                           QStringLiteral("\nLog\u2060\t\ttest Log\n"
+                                          "Help\u2060\t\tDisplays this help dialog\n"
+                                          "Minimized\u2060\t\tMinimizes application\n"
+                                          "Exit\u2060\t\tExits program\n.");
   ASSERT_EQ(Dialog.Shown.size(), 1u);
   EXPECT_EQ(Dialog.Shown[0].Text, Expected);
   ASSERT_EQ(Log.Lines.size(), 1);

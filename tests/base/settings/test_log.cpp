@@ -472,7 +472,8 @@ TEST_F(MainLogTest, LogParameterIsDescribedWithTheLevelNames) {
   ASSERT_FALSE(Dialog.Shown.empty());
   const QString Help = Dialog.Shown.back().Text;
   EXPECT_TRUE(Help.contains(
-      QStringLiteral("Log\t\tLogging level: Log[Confirmation|Debug|Information|Warning|Error|Fatal Error|None]\n")))
+      QStringLiteral("Log\u2060\t\tLogging level: Log[Confirmation\u2060|Debug\u2060|Information\u2060|Warning\u2060|"
+                     "Error\u2060|Fatal Error\u2060|None\u2060]\n")))
       << Help.toStdString();
 }
 

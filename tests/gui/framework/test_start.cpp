@@ -15,6 +15,9 @@
 #include "support/InstanceSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -183,7 +186,7 @@ class StartRun : public testing::Test {
   void SetUp() override {
     EnsureApplication();
     ASSERT_TRUE(Dir.isValid());
-    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
       Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
     qputenv("HOME", Dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", Dir.filePath("config").toUtf8());
@@ -192,6 +195,7 @@ class StartRun : public testing::Test {
     mkdir(Dir.filePath("run").toUtf8().constData(), 0700);
     SavedIni = MainIniFileName;
     SavedLog = MainLogFileName;
+    SavedLanguageDir = LanguageDir;
     InitPaths();
     InitGlobalOptions();
     RunCount = 0;
@@ -205,6 +209,7 @@ class StartRun : public testing::Test {
     }
     MainIniFileName = SavedIni;
     MainLogFileName = SavedLog;
+    LanguageDir = SavedLanguageDir;
     ClearParams();
     InitGlobalOptions();
   }
@@ -216,7 +221,7 @@ class StartRun : public testing::Test {
   };
   QTemporaryDir Dir;
   std::vector<TSaved> Saved;
-  QString SavedIni, SavedLog;
+  QString SavedIni, SavedLog, SavedLanguageDir;
 };
 
 TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
@@ -269,6 +274,39 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   TDIniFile Ini(MainIniFileName);
   EXPECT_EQ(Ini.ReadString("Statistics", "RunCount", ""), "2");
   EXPECT_EQ(Ini.ReadString("Global Options", "CheckForUpdateDaysPeriod", ""), "14");
+}
+
+// The dictionary comes right after the options, reads the language (the system's at the
+// first start), translates the main form with the items added by code, and at the end
+// writes the language and leaves the slot empty.
+TEST_F(StartRun, TheDictionaryTranslatesTheMainFormAndKeepsTheLanguage) {
+  LanguageDir = Dir.filePath(QStringLiteral("Languages/"));
+  QDir().mkpath(LanguageDir);
+  QFile File(LanguageDir + QStringLiteral("German.csv"));
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  File.write("\xEF\xBB\xBFOptions;Optionen\nLanguage;Sprache\nReady;Bereit\n");
+  File.close();
+  qputenv("LANG", "de_DE.UTF-8");
+
+  InitializeApplication(true);
+  ASSERT_NE(Dictionary, nullptr);
+  EXPECT_EQ(TranslateText(QStringLiteral("Ready")), QStringLiteral("Bereit"));
+  QPointer<QWidget> Form = new QWidget;
+  Form->setObjectName("fMain");
+  auto* Bar = new QMenuBar(Form);
+  Bar->addMenu(QStringLiteral("&Options"))->setObjectName(QStringLiteral("Options1"));
+  InitializeMainForm(Form);
+  ASSERT_EQ(Bar->actions().size(), 1);
+  EXPECT_EQ(Bar->actions()[0]->text(), QStringLiteral("Optionen"));
+  const QList<QAction*> Items = Bar->actions()[0]->menu()->actions();
+  ASSERT_EQ(Items.size(), 1);
+  EXPECT_EQ(Items[0]->text(), QStringLiteral("Sprache"));
+
+  FinalizeApplication();
+  EXPECT_EQ(Dictionary, nullptr);
+  EXPECT_EQ(TranslateText(QStringLiteral("Ready")), QStringLiteral("Ready"));
+  TDIniFile Ini(MainIniFileName);
+  EXPECT_EQ(Ini.ReadString("Options", "Language", ""), "German");
 }
 
 // What Work writes on standard error.
