@@ -338,7 +338,7 @@ bool LoadStockFile(const QString& Name, TExplorerQuery& Query, QString& Error) {
   const TFileCharset Charset = File.Charset();
   File.Close(false, false);
   if (Size > StockFileMaxBytes) {
-    Error = Where + QStringLiteral("the file holds ") + BytesToText(Size, ofStandard) + QStringLiteral(", more than the ") +
+    Error = Where + QStringLiteral("the file holds ") + Int64ToText(Size, ofStandard) + QStringLiteral(" bytes, more than the ") +
             BytesToText(StockFileMaxBytes, ofStandard) + QStringLiteral(" a stock list may have.");
     return false;
   }
