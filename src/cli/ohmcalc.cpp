@@ -55,7 +55,7 @@ const char* const Usage =
     "  --shapes SHAPES      arm shapes: 1 (one resistor), s (two in series), p (two in\n"
     "                       parallel), a list for both arms (1,s) or R1/R2 apart\n"
     "                       (1/1,p); default 1,s,p\n"
-    "  --tolerance PCT      the resistors' tolerance: adds each variant's error band\n"
+    "  --tolerance PCT      the resistors' tolerance (0..50): adds each variant's band\n"
     "  --band-within        the whole band must lie within --delta\n"
     "  --power W            largest power per resistor\n"
     "  --package NAME       the power of a chip package (0201 0402 0603 0805 1206 1210\n"

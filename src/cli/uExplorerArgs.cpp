@@ -31,17 +31,17 @@ struct TQuantity {
   const char* Unit;
   Extended Min, Max;
   bool AboveMin;  // Min itself is refused
-  bool BelowMax;  // Max itself is refused
 };
-const TQuantity Voltage{"V", 0, 1e6L, true, false};
-const TQuantity ErrorLimit{"%", 0, 1000, false, false};
-const TQuantity TolerancePct{"%", 0, 100, false, true};
-const TQuantity Resistance{"\u03A9", ResistanceMin, ResistanceMax, false, false};
-const TQuantity TotalResistance{"\u03A9", 0, 2 * ResistanceMax, false, false};
-const TQuantity Power{"W", 0, 1e6L, true, false};
-const TQuantity Current{"A", 0, 1e6L, false, false};
-const TQuantity AdjustCurrent{"A", 0, 1, false, false};
-const TQuantity ListLength{"", 0, ExplorerMaxTop, false, false};
+const TQuantity Voltage{"V", 0, 1e6L, true};
+const TQuantity ErrorLimit{"%", 0, 1000, false};
+// Real parts stay within 20 %; near 100 % the band's errors would grow past any number.
+const TQuantity TolerancePct{"%", 0, 50, false};
+const TQuantity Resistance{"\u03A9", ResistanceMin, ResistanceMax, false};
+const TQuantity TotalResistance{"\u03A9", 0, 2 * ResistanceMax, false};
+const TQuantity Power{"W", 0, 1e6L, true};
+const TQuantity Current{"A", 0, 1e6L, false};
+const TQuantity AdjustCurrent{"A", 0, 1, false};
+const TQuantity ListLength{"", 0, ExplorerMaxTop, false};
 
 // A refused option; ReadExplorerQuery turns it into its error.
 struct TRefusal {
@@ -132,9 +132,10 @@ class TReader {
     if (!std::isfinite(V)) Refuse(O, Text(O), QStringLiteral("the value is no finite number."));
     const QString Read = Quantity(V, Q);
     if (V < Q.Min || (Q.AboveMin && V == Q.Min))
-      Refuse(O, Text(O), Read + (Q.AboveMin ? QStringLiteral(" is not above ") : QStringLiteral(" is below ")) + Quantity(Q.Min, Q) + QLatin1Char('.'));
-    if (V > Q.Max || (Q.BelowMax && V == Q.Max))
-      Refuse(O, Text(O), Read + (Q.BelowMax ? QStringLiteral(" is not below ") : QStringLiteral(" is above ")) + Quantity(Q.Max, Q) + QLatin1Char('.'));
+      Refuse(O, Text(O),
+             Read + (Q.AboveMin ? QStringLiteral(" is not above ") : QStringLiteral(" is below ")) + Quantity(Q.Min, Q) +
+                 QLatin1Char('.'));
+    if (V > Q.Max) Refuse(O, Text(O), Read + QStringLiteral(" is above ") + Quantity(Q.Max, Q) + QLatin1Char('.'));
     return V;
   }
 
@@ -350,10 +351,16 @@ bool LoadStockFile(const QString& Name, TExplorerQuery& Query, QString& Error) {
 }
 
 bool LoadStockText(const QString& Name, const QString& Text, TExplorerQuery& Query, QString& Error) {
-  const QString Where = QStringLiteral("--stock '") + Name + QStringLiteral("': ");
   std::vector<Extended> Values;
   QStringList Errors;
-  if (!ReadStockList(Text, Values, Errors)) {
+  ReadStockList(Text, Values, Errors);
+  return TakeStockList(Name, std::move(Values), Errors, Query, Error);
+}
+
+bool TakeStockList(const QString& Name, std::vector<Extended> Values, const QStringList& Errors, TExplorerQuery& Query,
+                   QString& Error) {
+  const QString Where = QStringLiteral("--stock '") + Name + QStringLiteral("': ");
+  if (!Errors.isEmpty()) {
     constexpr qsizetype Shown = 5;
     Error = Where + Errors.mid(0, Shown).join(QStringLiteral(" "));
     if (Errors.size() > Shown)

@@ -7,6 +7,7 @@
 #include "base/core/uTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // The options that take a value. The first five are those of the classic call.
 enum TValueOption : uint8_t {
@@ -37,7 +38,7 @@ bool ReadCommandLine(const QStringList& Args, TCommandLine& Line, QString& Error
 
 // The separators of the lists (--exclude, --feedback, --shapes): ';' always, ',' too
 // unless it is the decimal separator of the numbers (--locale in a decimal-comma locale).
-// Brackets protect their content: "max(1,2);3" is two items.
+// Brackets protect their content: "avg(1k,3k);2k2" is two items.
 QStringList SplitList(const QString& Text, bool CommaSeparates);
 
 // The explorer's question from the options. Every number is read as the classic call reads
@@ -55,6 +56,10 @@ constexpr int64_t StockFileMaxBytes = 1 << 20;
 bool LoadStockFile(const QString& Name, TExplorerQuery& Query, QString& Error);
 // The same for a list already in memory (the file's text).
 bool LoadStockText(const QString& Name, const QString& Text, TExplorerQuery& Query, QString& Error);
+// The last step of both: the values and errors of ReadStockList taken into Query.Stock, or
+// refused as above.
+bool TakeStockList(const QString& Name, std::vector<Extended> Values, const QStringList& Errors, TExplorerQuery& Query,
+                   QString& Error);
 
 // The range every resistance of a query must lie in (range, stock, exclusions, load, output
 // resistance): wider than any resistor, narrow enough that every power and current of a

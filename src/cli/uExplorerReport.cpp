@@ -11,6 +11,7 @@ const QString Ohm = QStringLiteral("\u03A9");
 Extended Significant(Extended Value, int32_t Digits) {
   if (Value == 0 || !std::isfinite(Value)) return Value;
   const Extended Scale = std::pow(10.0L, Digits - 1 - std::floor(std::log10(std::fabs(Value))));
+  if (!std::isfinite(Scale)) return Value;  // a subnormal value: shown as 0 anyway
   return std::round(Value * Scale) / Scale;
 }
 

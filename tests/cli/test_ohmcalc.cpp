@@ -183,8 +183,9 @@ TEST(OhmcalcExplorer, FindsTheHandCheckedDividers) {
        {47000}, {18000}, 0.699301},
       {"the same from a stock file", {"--u1", "12", "--u2", "3.3", "--stock", Stock, "--shapes", "1"}, "", 1, {47000},
        {18000}, 0.699301},
-      {"the best one excluded", {"--u1", "12", "--u2", "3.3", "--stock", Stock, "--shapes", "1", "--exclude", "18k"}, "",
-       0, {}, {}, 0},
+      // The best two excluded, the first as an expression with a comma of its own.
+      {"excluded", {"--u1", "12", "--u2", "3.3", "--stock", Stock, "--shapes", "1", "--exclude", "avg(10k,26k);39k"},
+       "", 0, {}, {}, 0},
       // 1.25 (1 + 1500/510) + 50 µA * 1500 = 5.001471 V.
       {"LM317 to 5 V", {"--feedback", "1.25,50u", "--u2", "5", "--range", "100..10k", "--shapes", "1"}, "", 13, {1500},
        {510}, 0.029412},
@@ -285,7 +286,7 @@ TEST(OhmcalcExplorer, BadOptionsAreRefusedNamingThem) {
       {{"--exclude", "4k7;10 kilo"}, "--exclude '4k7;10 kilo': 'kilo' after the value is ignored"},
       {{"--shapes", "1,q"}, "--shapes '1,q': 'q' is no shape"},
       {{"--shapes", "1/s/p"}, "--shapes '1/s/p'"},
-      {{"--tolerance", "100"}, "--tolerance '100': 100 % is not below 100 %"},
+      {{"--tolerance", "60"}, "--tolerance '60': 60 % is above 50 %"},
       {{"--power", "0"}, "--power '0': 0 W is not above 0 W"},
       {{"--package", "0604"}, "--package '0604': the packages are"},
       {{"--current", "1m..1u"}, "--current '1m..1u': the end lies below the start"},
