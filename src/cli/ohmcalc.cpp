@@ -1,6 +1,7 @@
 // ohmcalc: the divider search from the command line, for scripts and for machines
 // without a desktop. Reads the same five expressions as the window and prints the
-// counter and the best divider.
+// counter and the best divider; with an explorer option it lists every divider a series
+// or a stock list makes within the given limits.
 #include "base/calc/uDivider.h"
 #include "base/core/uExceptions.h"
 #include "base/expr/uFieldReading.h"
@@ -9,6 +10,8 @@
 #include "base/format/uOutputFormat.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/messages/uMsg.h"
+#include "cli/uExplorerArgs.h"
+#include "cli/uExplorerReport.h"
 
 #include <QStringList>
 #include <cerrno>
@@ -22,7 +25,9 @@ constexpr int ExitWriteFailed = 3;
 
 const char* const Usage =
     "Usage: ohmcalc [OPTION]...\n"
-    "Search the best voltage divider made of four E12 resistors (100 ohm to 8.2 kohm).\n"
+    "Search the best voltage divider made of four E12 resistors (100 ohm to 8.2 kohm);\n"
+    "with any explorer option below, list every divider a resistor series or a stock\n"
+    "list makes within your limits instead.\n"
     "Every value is an arithmetic expression such as 2*12, sqrt(324), 3!, max or min.\n"
     "\n"
     "  --u1 EXPR     input voltage in V (default 24)\n"
@@ -38,6 +43,42 @@ const char* const Usage =
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
+    "Explorer: --u1, --u2 and --delta keep their meaning; --ri is the load across R2\n"
+    "only when given (no load by default); --pmax is --power; --pmax1 is refused (the\n"
+    "power is checked without and with the load).\n"
+    "  --series NAME        E3, E6, E12, E24, E48, E96 or E192 (default E24)\n"
+    "  --range MIN..MAX     the series from MIN to MAX ohm (default 10..1M); an empty\n"
+    "                       side keeps its default: 1k.. is 1 kohm to 1 Mohm\n"
+    "  --stock FILE         the values of FILE instead: one per line (4k7, 0R47, 1M),\n"
+    "                       '#' starts a comment; at most 1 MiB\n"
+    "  --exclude LIST       values not to use (4k7;10k)\n"
+    "  --shapes SHAPES      arm shapes: 1 (one resistor), s (two in series), p (two in\n"
+    "                       parallel), a list for both arms (1,s) or R1/R2 apart\n"
+    "                       (1/1,p); default 1,s,p\n"
+    "  --tolerance PCT      the resistors' tolerance (0..50): adds each variant's band\n"
+    "  --band-within        the whole band must lie within --delta\n"
+    "  --power W            largest power per resistor\n"
+    "  --package NAME       the power of a chip package (0201 0402 0603 0805 1206 1210\n"
+    "                       2010 2512)\n"
+    "  --current MIN..MAX   current through R1 in A (default 0..; a side may be empty)\n"
+    "  --total MIN..MAX     R1 + R2 in ohm (default 0..)\n"
+    "  --rout MAX           largest output resistance R1 || R2 in ohm\n"
+    "  --feedback VREF[;IADJ]  a regulator's feedback divider instead: Vout =\n"
+    "                       VREF (1 + R1/R2) + IADJ R1 for the wanted --u2; no --u1, --ri\n"
+    "  --rank KEY           error (default), parts (fewest first) or current (lowest)\n"
+    "  --top N              list the best N (default 20, 0..10000)\n"
+    "  --csv                CSV rows instead of the table (--json: one JSON object with\n"
+    "                       \"count\" and the ranked \"variants\")\n"
+    "Voltages lie in 0..1000000, --delta in 0..1000, resistances in 1 mohm..1 Tohm.\n"
+    "Lists take ';' between items, and ',' too unless --locale makes ',' the decimal\n"
+    "separator. A stock file always uses '.'.\n"
+    "  $ ohmcalc --u1 12 --u2 3.3 --range 10k..100k --shapes 1\n"
+    "  Inputs: U1 = 12 V, U2 = 3.3 V, RI = none, DeltaMax = 1 %\n"
+    "  Query: E24 10 k\u03A9..100 k\u03A9 (25 values), shapes 1/1, rank by error, top 20\n"
+    "  Accepted variants: 1\n"
+    "  #  Shape  R1     R2        Vout      Error   Current      Rout       Power\n"
+    "  1  1-1    47 k\u03A9  18 k\u03A9  3.323 V  +0.6993 %  184.6 \u00B5A  13.02 k\u03A9  0.002215 W\n"
+    "\n"
     "Numbers as engineers write them:\n"
     "  10k = 10000, 2M2 = 2200000, 4k7 = 4700, 1k05 = 1050, 100m = 0.1, 2u2 = 0.0000022,\n"
     "  100n, 47p; 4R7 = 4.7, 0R47 = 0.47; .5 = 0.5 (prefixes p n u \u00B5 m k M G T).\n"
@@ -51,7 +92,8 @@ const char* const Usage =
     "The values as read are printed first (Inputs: ...; \"inputs\" in JSON).\n"
     "\n"
     "Exit status: 0 when the search ran (also when no divider is acceptable),\n"
-    "2 for a bad option or value, 3 when the result could not be written.\n";
+    "2 for a bad option or value (or an explorer query too large to run),\n"
+    "3 when the result could not be written.\n";
 
 struct TInputField {
   const char* Option;
@@ -134,64 +176,17 @@ QString JsonReport(const TDividerResult& R, const TInputField (&Fields)[5]) {
   return Out + QStringLiteral("}}\n");
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  MessagesToStdErr = true;
-  LoadLocaleSettings();
-  RegisterBuiltinFunctions();
-
+// The classic call: the five values, the counter and the best divider of four E12 resistors.
+int RunClassic(const TCommandLine& Line) {
   TInputField Fields[] = {{"--u1", "U1", 24, "V", {}},
                           {"--u2", "U2", 18, "V", {}},
                           {"--ri", "RI", 40000, "\u03A9", {}},
                           {"--pmax", "PMax", 0.125L, "W", {}},
                           {"--delta", "DeltaMax", 1, "%", {}}};
-  bool PMax1 = false, Json = false, Locale = false;
+  for (int F = 0; F < 5; ++F) Fields[F].Text = Line.Texts[voU1 + F];
 
-  for (int A = 1; A < argc; ++A) {
-    const QString Arg = QString::fromLocal8Bit(argv[A]);
-    if (Arg == QLatin1String("--help")) {
-      Print(QString::fromUtf8(Usage));
-      return FinishOutput(ExitOk);
-    }
-    if (Arg == QLatin1String("--version")) {
-      // From the version block the build embeds in this very program.
-      Print(GetProjectInfoValue(piInternalName) + QStringLiteral(" (") + GetProjectInfoValue(piProductName) +
-            QStringLiteral(") ") + GetProjectInfoValue(piProductVersion) + QLatin1Char('\n') +
-            GetProjectInfoValue(piLegalCopyright) + QLatin1Char('\n'));
-      return FinishOutput(ExitOk);
-    }
-    if (Arg == QLatin1String("--pmax1")) { PMax1 = true; continue; }
-    if (Arg == QLatin1String("--json")) { Json = true; continue; }
-    if (Arg == QLatin1String("--locale")) { Locale = true; continue; }
-    TInputField* Field = nullptr;
-    QString Value;
-    bool HasValue = false;
-    for (TInputField& F : Fields) {
-      const QString Option = QLatin1String(F.Option);
-      if (Arg == Option) {
-        Field = &F;
-      } else if (Arg.startsWith(Option + QLatin1Char('='))) {
-        Field = &F;
-        Value = Arg.mid(Option.size() + 1);
-        HasValue = true;
-      }
-    }
-    if (!Field) {
-      Print(QStringLiteral("ohmcalc: unknown option '%1'; see ohmcalc --help\n").arg(Arg), stderr);
-      return ExitBadInput;
-    }
-    if (!HasValue) {
-      if (A + 1 >= argc) {
-        Print(QStringLiteral("ohmcalc: option '%1' needs a value\n").arg(Arg), stderr);
-        return ExitBadInput;
-      }
-      Value = QString::fromLocal8Bit(argv[++A]);
-    }
-    Field->Text = Value;
-  }
-
-  const TInputFormat InputFormat = Locale ? ifDisplay : ifIO;
+  const TInputFormat InputFormat = Line.Locale ? ifDisplay : ifIO;
   // Strict where the window only marks the field: a script has nobody to look at a mark,
   // and a value that is not what its text says gives a plausible wrong answer.
   for (TInputField& F : Fields) {
@@ -213,14 +208,73 @@ int main(int argc, char** argv) {
     return ExitBadInput;
   }
 
-  const TDividerResult Result =
-      SearchDivider(Fields[0].Value, Fields[1].Value, Fields[2].Value, Fields[3].Value, Fields[4].Value, PMax1 ? 1 : 0);
+  const TDividerResult Result = SearchDivider(Fields[0].Value, Fields[1].Value, Fields[2].Value, Fields[3].Value,
+                                              Fields[4].Value, Line.PMax1 ? 1 : 0);
   try {
-    const TOutputFormat Format = Locale ? ofDisplay : ofIO;
-    Print(Json ? JsonReport(Result, Fields) : HumanInputs(Fields, Format) + HumanReport(Result, Format));
+    const TOutputFormat Format = Line.Locale ? ofDisplay : ofIO;
+    Print(Line.Json ? JsonReport(Result, Fields) : HumanInputs(Fields, Format) + HumanReport(Result, Format));
   } catch (const Exception& E) {
     Print(QStringLiteral("ohmcalc: %1\n").arg(E.Message), stderr);
     return ExitBadInput;
   }
   return FinishOutput(ExitOk);
+}
+
+// The explorer: every divider the chosen values make within the limits, the best listed.
+int RunExplorer(const TCommandLine& Line) {
+  TExplorerQuery Query;
+  QString Error;
+  if (!ReadExplorerQuery(Line, Query, Error) ||
+      (Query.UseStock && !LoadStockFile(Line.Texts[voStock], Query, Error))) {
+    Print(QStringLiteral("ohmcalc: ") + Error + QLatin1Char('\n'), stderr);
+    return ExitBadInput;
+  }
+  const TExplorerResult Result = ExploreDividers(Query);
+  if (Result.Status != TExplorerStatus::Done) {
+    Print(QStringLiteral("ohmcalc: ") + Result.Message + QLatin1Char('\n'), stderr);
+    return ExitBadInput;
+  }
+  const TExplorerRun Run{Line, Query, Result};
+  try {
+    Print(Line.Json  ? ExplorerJsonReport(Run)
+          : Line.Csv ? ExplorerCsvReport(Run)
+                     : ExplorerTextReport(Run, Line.Locale ? ofDisplay : ofIO));
+  } catch (const Exception& E) {
+    Print(QStringLiteral("ohmcalc: %1\n").arg(E.Message), stderr);
+    return ExitBadInput;
+  }
+  return FinishOutput(ExitOk);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MessagesToStdErr = true;
+  LoadLocaleSettings();
+  RegisterBuiltinFunctions();
+
+  QStringList Args;
+  for (int A = 1; A < argc; ++A) Args << QString::fromLocal8Bit(argv[A]);
+  TCommandLine Line;
+  QString Error;
+  if (!ReadCommandLine(Args, Line, Error)) {
+    Print(QStringLiteral("ohmcalc: ") + Error + QLatin1Char('\n'), stderr);
+    return ExitBadInput;
+  }
+  switch (Line.Request) {
+    case TCliRequest::Help:
+      Print(QString::fromUtf8(Usage));
+      return FinishOutput(ExitOk);
+    case TCliRequest::Version:
+      // From the version block the build embeds in this very program.
+      Print(GetProjectInfoValue(piInternalName) + QStringLiteral(" (") + GetProjectInfoValue(piProductName) +
+            QStringLiteral(") ") + GetProjectInfoValue(piProductVersion) + QLatin1Char('\n') +
+            GetProjectInfoValue(piLegalCopyright) + QLatin1Char('\n'));
+      return FinishOutput(ExitOk);
+    case TCliRequest::Explorer:
+      return RunExplorer(Line);
+    case TCliRequest::Classic:
+      break;
+  }
+  return RunClassic(Line);
 }

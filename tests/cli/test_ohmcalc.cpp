@@ -2,8 +2,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,12 +15,33 @@ struct TRun {
   QString Err;
 };
 
-TRun Ohmcalc(const QStringList& Args, const QString& OutputFile = QString()) {
+TRun Ohmcalc(const QStringList& Args, const QString& OutputFile = QString(), const QString& Locale = QString()) {
   QProcess P;
   if (!OutputFile.isEmpty()) P.setStandardOutputFile(OutputFile);
+  if (!Locale.isEmpty()) {
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("LC_ALL"), Locale);
+    P.setProcessEnvironment(Env);
+  }
   P.start(QStringLiteral(OHMCALC_PATH), Args);
   EXPECT_TRUE(P.waitForFinished(60000));
   return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+}
+QJsonObject JsonOf(const TRun& R) {
+  QJsonParseError Error;
+  const QJsonDocument Doc = QJsonDocument::fromJson(R.Out.toUtf8(), &Error);
+  EXPECT_EQ(Error.error, QJsonParseError::NoError) << R.Out.toStdString();
+  return Doc.object();
+}
+
+QJsonArray Parts(const QJsonObject& Variant, const char* Arm) {
+  return Variant[QLatin1String(Arm)].toObject()[QStringLiteral("parts")].toArray();
+}
+
+void WriteFile(const QString& Name, const QByteArray& Bytes) {
+  QFile File(Name);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  ASSERT_EQ(File.write(Bytes), Bytes.size());
 }
 }  // namespace
 
@@ -139,4 +162,181 @@ TEST(Ohmcalc, AFailedWriteIsReportedAndExitsWithThree) {
     EXPECT_TRUE(R.Err.contains(QStringLiteral("the result could not be written: Error Code 28 - No space left on device")))
         << R.Err.toStdString();
   }
+}
+
+// Explorer queries worked out by hand, read back from the JSON.
+TEST(OhmcalcExplorer, FindsTheHandCheckedDividers) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const QString Stock = Dir.filePath(QStringLiteral("drawer.txt"));
+  WriteFile(Stock, "# the drawer\n47k\n\n18k  # last reel\r\n39k\n15k\n");
+  struct Case {
+    const char* Name;
+    QStringList Args;
+    const char* Locale;
+    int Count;
+    QJsonArray R1, R2;
+    double Error;
+  } Cases[] = {
+      // 12 * 18/65 = 3.323077 V; 39k / 15k gives +1.0101 % and is out.
+      {"12 V to 3.3 V", {"--u1", "12", "--u2", "3.3", "--series", "E24", "--range", "10k..100k", "--shapes", "1"}, "", 1,
+       {47000}, {18000}, 0.699301},
+      {"the same from a stock file", {"--u1", "12", "--u2", "3.3", "--stock", Stock, "--shapes", "1"}, "", 1, {47000},
+       {18000}, 0.699301},
+      // The best two excluded, the first as an expression with a comma of its own.
+      {"excluded", {"--u1", "12", "--u2", "3.3", "--stock", Stock, "--shapes", "1", "--exclude", "avg(10k,26k);39k"},
+       "", 0, {}, {}, 0},
+      // 1.25 (1 + 1500/510) + 50 µA * 1500 = 5.001471 V.
+      {"LM317 to 5 V", {"--feedback", "1.25,50u", "--u2", "5", "--range", "100..10k", "--shapes", "1"}, "", 13, {1500},
+       {510}, 0.029412},
+      {"LM317 in a decimal-comma locale",
+       {"--locale", "--feedback", "1,25;50u", "--u2", "5", "--range", "100..10k", "--shapes", "1"}, "de_DE.UTF-8", 13,
+       {1500}, {510}, 0.029412},
+      // 1.2k || 10k = 1071.43 Ω: 12 V * 1071.43 / 2571.43 = 5 V exactly.
+      {"12 V to 5 V into 10 kΩ",
+       {"--u1", "12", "--u2", "5", "--ri", "10k", "--range", "1k..10k", "--shapes", "1", "--delta", "2"}, "", 19, {1500},
+       {1200}, 0},
+      // Two in series above, two in parallel below: 11k + 18k over 22k || 22k is 3.3 V exactly.
+      {"shapes per arm", {"--u1", "12", "--u2", "3.3", "--range", "10k..100k", "--shapes", "s/p", "--top", "1"}, "", -1,
+       {11000, 18000}, {22000, 22000}, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TRun R = Ohmcalc(C.Args + QStringList{"--json"}, QString(), QLatin1String(C.Locale));
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QJsonObject Doc = JsonOf(R);
+    if (C.Count >= 0) {
+      EXPECT_EQ(Doc[QStringLiteral("count")].toInt(), C.Count);
+    }
+    const QJsonArray Variants = Doc[QStringLiteral("variants")].toArray();
+    if (C.Count == 0) {
+      EXPECT_TRUE(Variants.isEmpty());
+      continue;
+    }
+    ASSERT_FALSE(Variants.isEmpty());
+    const QJsonObject Best = Variants[0].toObject();
+    EXPECT_EQ(Parts(Best, "upper"), C.R1);
+    EXPECT_EQ(Parts(Best, "lower"), C.R2);
+    EXPECT_NEAR(Best[QStringLiteral("error")].toDouble(), C.Error, 5e-7);
+  }
+}
+
+// The table, the JSON and the CSV of one query tell the same variants; the table is aligned.
+TEST(OhmcalcExplorer, TableJsonAndCsvAgree) {
+  const QStringList Query{"--u1", "12", "--u2", "3.3", "--range", "10k..100k", "--shapes", "1,s/1", "--tolerance", "1",
+                          "--top", "4"};
+  const TRun Text = Ohmcalc(Query);
+  const TRun Json = Ohmcalc(Query + QStringList{"--json"});
+  const TRun Csv = Ohmcalc(Query + QStringList{"--csv"});
+  for (const TRun* R : {&Text, &Json, &Csv}) ASSERT_EQ(R->ExitCode, 0) << R->Err.toStdString();
+
+  const QJsonObject Doc = JsonOf(Json);
+  const QJsonArray Variants = Doc[QStringLiteral("variants")].toArray();
+  ASSERT_EQ(Variants.size(), 4);
+  const QString Count = QString::number(Doc[QStringLiteral("count")].toInt());
+  EXPECT_GT(Doc[QStringLiteral("count")].toInt(), 4);
+  EXPECT_EQ(Doc[QStringLiteral("query")].toObject()[QStringLiteral("upperShapes")].toArray(), (QJsonArray{"1", "S"}));
+
+  const QStringList Lines = Text.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(Lines.size(), 3 + 1 + 4 + 1) << Text.Out.toStdString();
+  EXPECT_EQ(Lines[2], QStringLiteral("Accepted variants: ") + Count);
+  EXPECT_TRUE(Lines[3].startsWith(QStringLiteral("#  Shape  R1"))) << Lines[3].toStdString();
+  EXPECT_TRUE(Lines[3].contains(QStringLiteral("Band"))) << "a tolerance adds the band";
+  for (int L = 4; L < 8; ++L) EXPECT_EQ(Lines[L].size(), Lines[3].size()) << Lines[L].toStdString();  // right-aligned last column
+  EXPECT_EQ(Lines[8], QStringLiteral("The best 4 of ") + Count + QStringLiteral(" are listed; --top lists more."));
+
+  const QStringList Rows = Csv.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(Rows.size(), 1 + 4);
+  const QStringList Header = Rows[0].split(QLatin1Char(','));
+  for (int V = 0; V < 4; ++V) {
+    SCOPED_TRACE(V);
+    const QStringList Row = Rows[V + 1].split(QLatin1Char(','));
+    ASSERT_EQ(Row.size(), Header.size());
+    auto Field = [&](const char* Name) { return Row[Header.indexOf(QLatin1String(Name))]; };
+    const QJsonObject J = Variants[V].toObject();
+    EXPECT_EQ(Field("shape"), J[QStringLiteral("shape")].toString());
+    EXPECT_EQ(Field("r1_ohm").toDouble(), J[QStringLiteral("upper")].toObject()[QStringLiteral("ohms")].toDouble());
+    EXPECT_EQ(Field("r2_a_ohm").toDouble(), Parts(J, "lower")[0].toDouble());
+    EXPECT_EQ(Field("error_pct").toDouble(), J[QStringLiteral("error")].toDouble());
+    EXPECT_EQ(Field("band_low_pct").toDouble(), J[QStringLiteral("band")].toArray()[0].toDouble());
+    EXPECT_TRUE(Lines[4 + V].contains(J[QStringLiteral("shape")].toString()));
+  }
+}
+
+// A bad explorer option exits with 2, naming the option (and its text) on standard error.
+TEST(OhmcalcExplorer, BadOptionsAreRefusedNamingThem) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const QString BadLine = Dir.filePath(QStringLiteral("bad.txt"));
+  WriteFile(BadLine, "4k7\n10 kilo\n-1\n");
+  const QString Huge = Dir.filePath(QStringLiteral("huge.txt"));
+  WriteFile(Huge, QByteArray(1024 * 1024 + 1, '\n'));
+  const QString Empty = Dir.filePath(QStringLiteral("empty.txt"));
+  WriteFile(Empty, "# nothing yet\n");
+  struct Case {
+    QStringList Args;
+    QString ErrorPart;
+  } Cases[] = {
+      {{"--series", "E5"}, "--series 'E5': a series is E3"},
+      {{"--range", "10k"}, "--range '10k': a range is written MIN..MAX"},
+      {{"--range", "1M..1k"}, "--range '1M..1k': the end lies below the start"},
+      {{"--range", "x..1k"}, "--range 'x..1k': 'x' gives no value"},
+      {{"--range", "1u..1"}, "--range '1u..1': 1 \u00B5\u03A9 is below"},
+      {{"--exclude", "4k7,,10k"}, "--exclude '4k7,,10k': the list has an empty item"},
+      {{"--exclude", "4k7;10 kilo"}, "--exclude '4k7;10 kilo': 'kilo' after the value is ignored"},
+      {{"--shapes", "1,q"}, "--shapes '1,q': 'q' is no shape"},
+      {{"--shapes", "1/s/p"}, "--shapes '1/s/p'"},
+      {{"--tolerance", "60"}, "--tolerance '60': 60 % is above 50 %"},
+      {{"--power", "0"}, "--power '0': 0 W is not above 0 W"},
+      {{"--package", "0604"}, "--package '0604': the packages are"},
+      {{"--current", "1m..1u"}, "--current '1m..1u': the end lies below the start"},
+      {{"--rout", "-5"}, "--rout '-5'"},
+      {{"--feedback", "1.25,50u,3"}, "--feedback '1.25,50u,3'"},
+      {{"--feedback", "1.25", "--ri", "10k"}, "--feedback and --ri: a feedback divider takes no load"},
+      {{"--rank", "size"}, "--rank 'size': rank by error, parts or current"},
+      {{"--top", "2.5"}, "--top '2.5': the number of variants is a whole number"},
+      {{"--top", "20000"}, "--top '20000'"},
+      {{"--top"}, "option '--top' needs a value"},
+      {{"--u2", "0", "--series", "E12"}, "--u2 '0': 0 V is not above 0 V"},
+      {{"--u1", "abc", "--series", "E12"}, "--u1 'abc': [Error] (1, 1..4): Undeclared identifier 'abc'"},
+      {{"--series", "E12", "--pmax1"}, "--pmax1: the explorer checks the power limit"},
+      {{"--series", "E12", "--pmax", "1", "--power", "1"}, "--power and --pmax: both set the power limit"},
+      {{"--stock", BadLine, "--series", "E12"}, "--series and --stock"},
+      {{"--band-within"}, "--band-within: it needs the resistors' --tolerance"},
+      {{"--csv", "--json"}, "--json and --csv: choose one output"},
+      {{"--stock", Dir.filePath(QStringLiteral("missing.txt"))}, "missing.txt': there is no such file"},
+      {{"--stock", Dir.path()}, "': this is a folder, not a file"},
+      {{"--stock", Huge}, "huge.txt': the file holds 1,048,577 bytes, more than the 1 MiB"},
+      {{"--stock", Empty}, "empty.txt': the file lists no resistor value"},
+      {{"--stock", BadLine}, "bad.txt': Line 2: 'kilo' after the value is ignored. Line 3: '-1' is no resistance"},
+      // A query the engine refuses as too large is a bad query too.
+      {{"--series", "E192", "--range", "1m..1T"}, "arm values"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Args.join(' ').toStdString());
+    const TRun R = Ohmcalc(C.Args);
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_TRUE(R.Err.contains(C.ErrorPart)) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+  }
+}
+
+// The example in --help is what the program prints for it.
+TEST(OhmcalcExplorer, HelpShowsARealExample) {
+  const TRun Help = Ohmcalc({"--help"});
+  ASSERT_EQ(Help.ExitCode, 0);
+  for (const char* Option : {"--series", "--range", "--stock", "--exclude", "--shapes", "--tolerance", "--band-within",
+                             "--power", "--package", "--current", "--total", "--rout", "--feedback", "--rank", "--top",
+                             "--csv", "no load by default"})
+    EXPECT_TRUE(Help.Out.contains(QLatin1String(Option))) << Option;
+  const qsizetype Start = Help.Out.indexOf(QStringLiteral("  $ ohmcalc "));
+  ASSERT_GE(Start, 0);
+  const qsizetype End = Help.Out.indexOf(QStringLiteral("\n\n"), Start);
+  QStringList Lines = Help.Out.mid(Start, End + 1 - Start).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList Args = Lines.takeFirst().mid(int(strlen("  $ ohmcalc "))).split(QLatin1Char(' '));
+  QString Expected;
+  for (const QString& L : Lines) Expected += L.mid(2) + QLatin1Char('\n');
+  const TRun Example = Ohmcalc(Args);
+  ASSERT_EQ(Example.ExitCode, 0) << Example.Err.toStdString();
+  EXPECT_EQ(Example.Out, Expected);
 }
