@@ -67,6 +67,7 @@ TCommonRoutines CommonRoutines = {
           ShowOptionsDialog(QStringLiteral("Global Options"), GlobalOptions, {},
                             [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); }, GlobalParams);
         },
+    .FirstStart = [] {},
     .ShowSounds = [] {},         // the sounds dialog puts itself in
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },

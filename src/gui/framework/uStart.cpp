@@ -202,7 +202,9 @@ void InitializeMainForm(QWidget* Form) {
   if (!AppDataDirExisted) ShortcutAction(0, 1);
   RefreshSystemOptions();
   TranslateForm(Form);
-  if (!AppDataDirExisted) CommonMenu->GlobalOptions1Click();
+  // A first start offers the global options here once the options dialog may open on its
+  // own; until then it opens from Options > Global Options... only.
+  if (!AppDataDirExisted) CommonRoutines.FirstStart();
   HideSplashScreen(false);
 }
 

@@ -299,8 +299,11 @@ TEST_F(StartRun, TheDictionaryTranslatesTheMainFormAndKeepsTheLanguage) {
   ASSERT_EQ(Bar->actions().size(), 1);
   EXPECT_EQ(Bar->actions()[0]->text(), QStringLiteral("Optionen"));
   const QList<QAction*> Items = Bar->actions()[0]->menu()->actions();
-  ASSERT_EQ(Items.size(), 1);
+  // The language item leads the common items, a separator after it.
+  ASSERT_GE(Items.size(), 3);
   EXPECT_EQ(Items[0]->text(), QStringLiteral("Sprache"));
+  EXPECT_TRUE(Items[1]->isSeparator());
+  EXPECT_EQ(Items[2]->objectName(), QStringLiteral("GlobalOptions1"));
 
   FinalizeApplication();
   EXPECT_EQ(Dictionary, nullptr);
