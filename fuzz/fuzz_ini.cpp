@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   TDIniFile Ini{QString()};
   Ini.LoadFromText(Text);
-  if (Ini.Damaged() != Text.contains(QChar(0))) abort();
+  // A NUL is always damage; a replacement character and a line before the first section are
+  // damage too, so an undamaged text never holds a NUL.
+  if (Text.contains(QChar(0)) && !Ini.Damaged()) abort();
   const QString First = Saved(Ini);
   if (Reparsed(First) != First) abort();
 
