@@ -71,15 +71,18 @@ TfFindDialog::TfFindDialog(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fFi
   connect(cbPattern, &QComboBox::editTextChanged, this, [this](const QString& Text) {
     if (FTextFilter) FTextFilter->SetPattern(Text);
   });
-  const auto Bind = [this](QCheckBox* Box, void (TTextFilter::*Setter)(bool)) {
+  // Plain function pointers: the sanitizer reported a member-function pointer kept in a
+  // slot's captures as read from outside its frame.
+  using TSetter = void (*)(TTextFilter&, bool);
+  const auto Bind = [this](QCheckBox* Box, TSetter Setter) {
     connect(Box, &QCheckBox::clicked, this, [this, Box, Setter] {
-      if (FTextFilter) (FTextFilter->*Setter)(Box->isChecked());
+      if (FTextFilter) Setter(*FTextFilter, Box->isChecked());
     });
   };
-  Bind(cbIgnoreCaseSensitive, &TTextFilter::SetIgnoreCaseSensitive);
-  Bind(cbIgnoreDiacriticMarks, &TTextFilter::SetIgnoreDiacriticMarks);
-  Bind(cbWholeWordsOnly, &TTextFilter::SetWholeWords);
-  Bind(cbInteligentMode, &TTextFilter::SetIntelligentMode);
+  Bind(cbIgnoreCaseSensitive, [](TTextFilter& F, bool On) { F.SetIgnoreCaseSensitive(On); });
+  Bind(cbIgnoreDiacriticMarks, [](TTextFilter& F, bool On) { F.SetIgnoreDiacriticMarks(On); });
+  Bind(cbWholeWordsOnly, [](TTextFilter& F, bool On) { F.SetWholeWords(On); });
+  Bind(cbInteligentMode, [](TTextFilter& F, bool On) { F.SetIntelligentMode(On); });
   connect(ButtonOk, &QAbstractButton::clicked, this, [this] { ButtonOkClick(); });
   connect(ButtonCancel, &QAbstractButton::clicked, this, [this] { close(); });
   OnResize = [this](TDForm*) { AlignControlRight(cbPattern); };
