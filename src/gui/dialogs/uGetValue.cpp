@@ -87,6 +87,22 @@ bool Run(TDForm* Form, bool Modeless) {
   return Form->ShowModal() == mrOk;
 }
 
+// A jump button is off while the value is already the one it jumps to.
+void EnableJumpButtons(std::initializer_list<TDButton*> Buttons, int64_t Now, std::initializer_list<int64_t> Targets) {
+  auto Target = Targets.begin();
+  for (TDButton* Button : Buttons) Button->setEnabled(Now != *Target++);
+}
+
+// Modeless: the caller gets back the value the dialog was opened with; modal: the Cancel result.
+void CancelValueDialog(TDForm* Form, const std::function<void(int64_t)>& OnApply, int64_t Now, int64_t Opened) {
+  if (OnApply) {
+    if (Now != Opened) OnApply(Opened);
+  } else {
+    Form->SetModalResult(mrCancel);
+  }
+  Form->close();
+}
+
 template <typename T>
 T* FormOnce(QPointer<T>& Slot) {
   if (!Slot) Slot = new T(MainForm());
@@ -215,18 +231,17 @@ void TfGetInt::SetNow(int64_t Value) {
   ShowValue();
 }
 
-void TfGetInt::ShowValue() {
-  ButtonMin->setEnabled(FNowVal != FMinVal);
-  ButtonCur->setEnabled(FNowVal != FCurVal);
-  ButtonDef->setEnabled(FNowVal != FDefVal);
-  ButtonMax->setEnabled(FNowVal != FMaxVal);
+void TfGetInt::ShowValue(bool WithEdit) {
+  EnableJumpButtons({ButtonMin, ButtonCur, ButtonDef, ButtonMax}, FNowVal, {FMinVal, FCurVal, FDefVal, FMaxVal});
   LabelNow->setText(Int64ToText(FNowVal, ofIO));
   {
-    const QSignalBlocker BlockEdit(EditInput);
     const QSignalBlocker BlockBar(TrackBar);
+    TrackBar->setValue(SliderValue(FNowVal));
+  }
+  if (WithEdit) {
+    const QSignalBlocker BlockEdit(EditInput);
     EditInput->setText(Int64ToText(FNowVal, ofIO));
     EditInput->selectAll();
-    TrackBar->setValue(SliderValue(FNowVal));
   }
   if (FOnApply) FOnApply(FNowVal);
 }
@@ -237,27 +252,10 @@ void TfGetInt::EditChanged() {
   FNowVal = TextToInt64Value(EditInput->text(), ifDisplay, &FMessages, FMinVal, FNowVal, FMaxVal, 1);
   EditError->setPlainText(FMessages.ToString());
   FMessages.Clear();
-  ButtonMin->setEnabled(FNowVal != FMinVal);
-  ButtonCur->setEnabled(FNowVal != FCurVal);
-  ButtonDef->setEnabled(FNowVal != FDefVal);
-  ButtonMax->setEnabled(FNowVal != FMaxVal);
-  LabelNow->setText(Int64ToText(FNowVal, ofIO));
-  {
-    const QSignalBlocker BlockBar(TrackBar);
-    TrackBar->setValue(SliderValue(FNowVal));
-  }
-  if (FOnApply) FOnApply(FNowVal);
+  ShowValue(false);
 }
 
-void TfGetInt::CancelClick() {
-  if (FOnApply) {
-    if (FNowVal != FCurVal) FOnApply(FCurVal);
-    close();
-    return;
-  }
-  SetModalResult(mrCancel);
-  close();
-}
+void TfGetInt::CancelClick() { CancelValueDialog(this, FOnApply, FNowVal, FCurVal); }
 
 // --- TfGetTime ---------------------------------------------------------------------------
 
@@ -348,10 +346,7 @@ void TfGetTime::SetNow(int64_t Value) {
 }
 
 void TfGetTime::ShowValue(bool WithEdit) {
-  ButtonMin->setEnabled(FNowVal != FMinVal);
-  ButtonCur->setEnabled(FNowVal != FCurVal);
-  ButtonDef->setEnabled(FNowVal != FDefVal);
-  ButtonMax->setEnabled(FNowVal != FMaxVal);
+  EnableJumpButtons({ButtonMin, ButtonCur, ButtonDef, ButtonMax}, FNowVal, {FMinVal, FCurVal, FDefVal, FMaxVal});
   uint32_t Parts[4];
   SplitMs(FNowVal, Parts[0], Parts[1], Parts[2], Parts[3]);
   for (int Row = 0; Row < 4; ++Row) {
@@ -390,15 +385,7 @@ void TfGetTime::Step(int64_t Milliseconds) {
   SetNow(Milliseconds > 0 ? std::min(Sum, FMaxVal) : std::max(Sum, FMinVal));
 }
 
-void TfGetTime::CancelClick() {
-  if (FOnApply) {
-    if (FNowVal != FCurVal) FOnApply(FCurVal);
-    close();
-    return;
-  }
-  SetModalResult(mrCancel);
-  close();
-}
+void TfGetTime::CancelClick() { CancelValueDialog(this, FOnApply, FNowVal, FCurVal); }
 
 // --- TfGetStr ----------------------------------------------------------------------------
 

@@ -79,7 +79,7 @@ class TfGetInt : public TDForm {
 
  private:
   void SetNow(int64_t Value);
-  void ShowValue();
+  void ShowValue(bool WithEdit = true);
   void EditChanged();
   void CancelClick();
 

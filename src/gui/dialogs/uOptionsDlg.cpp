@@ -395,8 +395,6 @@ bool TfOptions::ControlToParam(int32_t J, TParam& Param) {
 }
 
 void TfOptions::EditChange() {
-  QObject* Source = sender();
-  (void)Source;
   if (FDoOnChange) UpdateApply();
 }
 
