@@ -42,10 +42,15 @@ struct TFoldTable {
   }
 };
 
+const TFoldTable& FoldTable() {
+  static const TFoldTable Table;
+  return Table;
+}
+
 }  // namespace
 
 QString RemoveDiacriticMarks(const QString& Text) {
-  static const TFoldTable Table;
+  const TFoldTable& Table = FoldTable();
   QString Result = Text;
   // Plain ASCII needs no copy: the loop finds nothing to change and the
   // implicitly shared text is returned untouched.
@@ -66,6 +71,7 @@ QString RemoveDiacriticMarks(const QString& Text) {
 TTextFilter::TTextFilter() = default;
 
 void TTextFilter::Changed() {
+  FNormalizedValid = false;
   if (FOnUpdate) FOnUpdate(this);
 }
 
@@ -108,37 +114,54 @@ void TTextFilter::SetIntelligentMode(bool Value) {
   Changed();
 }
 
-QString TTextFilter::Normalize(const QString& Text) const {
-  QString Result = FIgnoreDiacriticMarks ? RemoveDiacriticMarks(Text) : Text;
-  if (FIgnoreCaseSensitive) {
-    // The user's locale decides (a Turkish i); ASCII is the same everywhere and
-    // is the common case of every re-filter, so it skips the locale.
-    bool Ascii = true;
-    for (const QChar C : Result)
-      if (C.unicode() >= 0x80) {
-        Ascii = false;
-        break;
-      }
-    if (Ascii) {
-      QChar* D = nullptr;
-      for (qsizetype I = 0; I < Result.size(); ++I) {
-        const char16_t C = Result.at(I).unicode();
-        if (C >= u'a' && C <= u'z') {
-          if (!D) D = Result.data();
-          D[I] = QChar(char16_t(C - 32));
-        }
-      }
-    } else {
-      static const QLocale System = QLocale::system();
-      Result = System.toUpper(Result);
+void TTextFilter::NormalizeInto(const QString& Text, QString& Out) const {
+  // Out keeps its capacity from row to row, so re-filtering a long list
+  // allocates nothing for the common text of plain letters.
+  static const TFoldTable& Table = FoldTable();
+  const qsizetype N = Text.size();
+  Out.resize(N);
+  const QChar* S = Text.constData();
+  QChar* D = Out.data();
+  bool Ascii = true;
+  for (qsizetype I = 0; I < N; ++I) {
+    char16_t C = S[I].unicode();
+    if (C >= 0x80) {
+      if (FIgnoreDiacriticMarks) C = Table.Fold(C);
+      if (C >= 0x80) Ascii = false;
     }
+    D[I] = QChar(C);
   }
+  if (!FIgnoreCaseSensitive) return;
+  if (Ascii) {
+    for (qsizetype I = 0; I < N; ++I) {
+      const char16_t C = D[I].unicode();
+      if (C >= u'a' && C <= u'z') D[I] = QChar(char16_t(C - 32));
+    }
+  } else {
+    // The user's locale decides beyond ASCII (a Turkish i).
+    static const QLocale System = QLocale::system();
+    Out = System.toUpper(Out);
+  }
+}
+
+QString TTextFilter::Normalize(const QString& Text) const {
+  QString Result;
+  NormalizeInto(Text, Result);
   return Result;
 }
 
+const QString& TTextFilter::NormalizedPattern() const {
+  if (!FNormalizedValid) {
+    NormalizeInto(FPattern, FNormalizedPattern);
+    FNormalizedValid = true;
+  }
+  return FNormalizedPattern;
+}
+
 bool TTextFilter::Accept(const QString& Text) const {
-  const QString T = Normalize(Text);
-  const QString P = Normalize(FPattern);
+  thread_local QString T;
+  NormalizeInto(Text, T);
+  const QString& P = NormalizedPattern();
   if (!FIntelligentMode) return !P.isEmpty() && T.startsWith(P);
   if (P.size() == 1) return !T.isEmpty() && T.at(0) == P.at(0);
   if (T.contains(P)) return true;

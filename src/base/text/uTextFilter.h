@@ -1,7 +1,8 @@
 // Whether a text matches a short pattern typed by the user: letter case and
 // diacritic marks may be ignored, and the intelligent mode lets "t i m p" find
 // "this is my pen" by the first letters of its words. Lists re-filter on every
-// keystroke, so nothing is cached and every change is announced at once.
+// keystroke: every change is announced at once, and the pattern is brought to
+// its compared form once per change, not once per row.
 #pragma once
 
 #include <QString>
@@ -39,10 +40,12 @@ class TTextFilter {
 
  protected:
   // The form in which texts and the pattern are compared.
-  virtual QString Normalize(const QString& Text) const;
+  QString Normalize(const QString& Text) const;
 
  private:
   void Changed();
+  void NormalizeInto(const QString& Text, QString& Out) const;
+  const QString& NormalizedPattern() const;
 
   QString FPattern;
   bool FIgnoreCaseSensitive = true;
@@ -50,6 +53,8 @@ class TTextFilter {
   bool FWholeWords = false;
   bool FIntelligentMode = true;
   TNotifyEvent FOnUpdate;
+  mutable QString FNormalizedPattern;
+  mutable bool FNormalizedValid = false;
 };
 
 // The letters of the Central European Latin alphabets without their marks, and

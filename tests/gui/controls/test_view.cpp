@@ -7,12 +7,14 @@
 #include "graphics/uColor.h"
 #include "gui/controls/uDView.h"
 #include "support/GuiTestSupport.h"
+#include "support/RecordingLog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -344,6 +346,38 @@ TEST_F(TViewTest, TheFilterShowsRowsWithAnAcceptedCell) {
   View.SetOnGetData({});
   F->SetPattern(QStringLiteral("r"));
   EXPECT_EQ(View.FilteredRowCount(), 0);
+}
+
+// A cell whose text cannot be read is one broken cell, not a broken view: it
+// paints empty, sorts as empty text, its row is judged by the other cells,
+// and the failure reaches the log without escaping into the event loop.
+TEST_F(TViewTest, ACellThatThrowsIsEmptyAndLogged) {
+  TRecordingLog Log;
+  TLogTarget* const Before = MainLog;
+  MainLog = &Log;
+  OnCell = [](int32_t Col, int32_t Row, const QRect&) {
+    if (Col == 0 && Row == 1) throw std::runtime_error("cell unreadable");
+  };
+  Load({{"b", "two"}, {"a", "one"}, {"c", "three"}}, 2);
+  View.SetSortBy(0);
+  EXPECT_EQ(View.RowOrder()[0], 1);  // the unreadable cell sorts first, as ""
+  EXPECT_TRUE(Log.Logged(QStringLiteral("cell unreadable")));
+  EXPECT_EQ(Log.Levels.back(), mlFatalError);
+  Log.Clear();
+  Paint();
+  EXPECT_TRUE(Log.Logged(QStringLiteral("cell unreadable in class 'TDView'")));
+  TTextFilter* F = View.TextFilter();
+  F->SetOnUpdate([this](TTextFilter*) { View.DataChanged(); });
+  F->SetPattern(QStringLiteral("on"));
+  EXPECT_EQ(View.FilteredRowCount(), 1);
+  EXPECT_EQ(View.RowOrder()[0], 1);
+  Key(Qt::Key_Down);
+  View.SelectAll();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\tone\r\n"));
+  F->SetPattern(QString());
+  OnCell = {};
+  MainLog = Before;
 }
 
 TEST_F(TViewTest, TheLayoutIsKeptInTheOptionsFileAndHostileValuesAreTamed) {
