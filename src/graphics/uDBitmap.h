@@ -53,6 +53,11 @@ enum TEffect : uint8_t {
 // and destination; nothing reads it.
 extern uint32_t EffectDifSum;
 
+// Asks the user for a number (the JPEG quality when a positive one is given to
+// SaveToFileEx): installed by the dialogs' layer; while empty, the value given is used.
+extern std::function<bool(const QString& Caption, int32_t& Value, int32_t MinVal, int32_t DefVal, int32_t MaxVal)>
+    BitmapGetNumber;
+
 // The per-pixel effect routines of lines, single points and generated fills: the
 // blend levels round to nearest (ef08 truncates), efNeg looks at the pixel.
 void PixelEffect(TRGBA& D, uint32_t S, TEffect Effect);

@@ -21,7 +21,11 @@
 #include "base/settings/uLog.h"
 #include "gui/controls/uDEdit.h"
 #include "gui/controls/uDImage.h"
+#include "base/framework/uGlobalOptions.h"
+#include "gui/dialogs/uFindDialog.h"
+#include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
+#include "gui/dialogs/uOptionsDlg.h"
 #include "gui/locale/uDictionary.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScriptedDialog.h"
@@ -46,6 +50,8 @@ const QString ShippedDir = QStringLiteral(OHM_SOURCE_DIR "/data/Languages/");
 const char* const RunTimeTexts[] = {
     "Parameter", "Description",  // the head of the parameter help
     "Logging level",             // "Logging level: Log[...]", the log's parameter
+    "Global Options",            // the options dialog's caption
+    "JPEG Quality",              // the picture writer's question
 };
 
 // A field that does not read is told with the reader's messages, which hold what was
@@ -186,6 +192,17 @@ std::set<QString> WindowTexts() {
     }
     QTest::keyPress(&MsgDlg, Qt::Key_Shift);  // "Never Show", "Terminate"
     QTest::keyRelease(&MsgDlg, Qt::Key_Shift);
+
+    // The value dialogs, the find dialog and the options dialog with every global option.
+    TfGetInt GetInt;
+    TfGetTime GetTime;
+    TfGetStr GetStr;
+    TfFindDialog Find;
+    for (QWidget* Form : std::initializer_list<QWidget*>{&GetInt, &GetTime, &GetStr, &Find})
+      Recorder.TranslateForm(Form);
+    auto Params = GlobalParams;
+    TfOptions Options(nullptr, GlobalOptions, Params, {}, {});
+    Recorder.TranslateForm(&Options);
   }
   constexpr int64_t Day = 86400000;
   for (int64_t Ms : {Day, 2 * Day, 7 * Day, 14 * Day, 365 * Day, 730 * Day}) MsToText(Ms, 4, 0, ofDisplay);

@@ -39,11 +39,12 @@ inline QString Tool(const QString& Program, const QStringList& Args, int Timeout
 
 inline void Pause(int Ms) { QThread::msleep(Ms); }
 
-// A private home for one program life: its options, log and runtime folder.
+// A private home for one program life: its options, log and runtime folder. A returning
+// user's, unless FirstStart: the first start offers the global options over the window.
 struct THome {
   QTemporaryDir Dir;
-  THome() {
-    QDir(Dir.path()).mkpath(".config");
+  explicit THome(bool FirstStart = false) {
+    QDir(Dir.path()).mkpath(FirstStart ? ".config" : ".config/Torvek/Ohmbridge");
     QDir(Dir.path()).mkpath("run");
     ::chmod(QString(Dir.path() + "/run").toLocal8Bit().constData(), 0700);
   }

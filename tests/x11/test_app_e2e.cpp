@@ -66,12 +66,26 @@ void AnswerMessage(TApp& App) {
 }
 
 TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
-  THome Home;
+  THome Home(true);
   {
     TApp App(Home);
     ASSERT_TRUE(App.Start());
 
-    // First start: empty fields.
+    // First start: the global options come over the window; Escape leaves them as they are.
+    const QString Pid = QString::number(App.Process()->processId());
+    const QString Offered =
+        Tool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", Pid, "--name", "^Global Options$"}, 20000)
+            .trimmed();
+    ASSERT_FALSE(Offered.isEmpty()) << "the first start offered no options";
+    Tool("xdotool", {"windowfocus", "--sync", Offered.section('\n', 0, 0)});
+    Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
+    Pause(400);
+    EXPECT_TRUE(Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Global Options$"}, 3000)
+                    .trimmed()
+                    .isEmpty());
+    App.Focus();
+
+    // And empty fields.
     App.ClickClient(FieldX, U1Y);
     EXPECT_EQ(App.FocusedText(), "");
 

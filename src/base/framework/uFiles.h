@@ -8,6 +8,7 @@
 #include "base/files/uFileOps.h"
 #include "base/framework/uPaths.h"
 
+#include <QBuffer>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,9 @@ bool WriteStringToFile(const QString& Name, const QString& Text, bool Append, TF
 bool SameFileContent(const QString& Name, const QByteArray& Bytes);
 bool ReadBufferFromFile(const QString& Name, QByteArray& Buffer);
 bool WriteBufferToFile(const QString& Name, const QByteArray& Buffer);
+// The same through a memory stream, which is left open at position 0 after reading.
+bool ReadStreamFromFile(const QString& Name, QBuffer& Stream);
+bool WriteStreamToFile(const QString& Name, const QBuffer& Stream);
 
 // File-dialog filters: "Description (*.a;*.b)|*.a;*.b".
 QString FilterLine(const QString& Description, const QStringList& Masks);

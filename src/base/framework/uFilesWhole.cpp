@@ -89,3 +89,13 @@ bool WriteBufferToFile(const QString& Name, const QByteArray& Buffer) {
   const bool Written = File.WriteNoConversion(Buffer) && File.Truncate();
   return File.Close() && Written;
 }
+
+bool ReadStreamFromFile(const QString& Name, QBuffer& Stream) {
+  QByteArray Bytes;
+  if (!ReadBufferFromFile(Name, Bytes)) return false;
+  Stream.close();
+  Stream.setData(Bytes);
+  return Stream.open(QIODevice::ReadWrite);  // at position 0
+}
+
+bool WriteStreamToFile(const QString& Name, const QBuffer& Stream) { return WriteBufferToFile(Name, Stream.data()); }

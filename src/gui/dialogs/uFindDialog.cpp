@@ -4,6 +4,7 @@
 #include "base/text/uTextFilter.h"
 #include "gui/controls/uDButton.h"
 #include "gui/controls/uDIniFileGui.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,7 @@ TfFindDialog::TfFindDialog(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fFi
   cbPattern = new QComboBox(this);
   cbPattern->setObjectName(QStringLiteral("cbPattern"));
   cbPattern->setEditable(true);
+  cbPattern->setProperty(NoTranslateProperty, true);  // what the user typed before
   cbPattern->setInsertPolicy(QComboBox::NoInsert);
   cbPattern->setGeometry(88, 8, 145, 21);
   LabelText->setBuddy(cbPattern);
@@ -141,6 +143,7 @@ void ShowFindDialog(TTextFilter* Filter) {
   auto* D = new TfFindDialog(nullptr);
   D->setAttribute(Qt::WA_DeleteOnClose);
   TheFindDialog = D;
+  TranslateForm(D);
   // Freed with the application at the latest, so no dialog outlives the program.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, D, [D] { D->close(); });
   D->SetTextFilter(Filter);

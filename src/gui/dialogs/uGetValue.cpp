@@ -6,7 +6,9 @@
 #include "graphics/uColor.h"
 #include "gui/controls/uDButton.h"
 #include "gui/controls/uDEdit.h"
+#include "gui/controls/uDImage.h"
 #include "gui/controls/uDMemo.h"
+#include "gui/locale/uDictionary.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -105,7 +107,10 @@ void CancelValueDialog(TDForm* Form, const std::function<void(int64_t)>& OnApply
 
 template <typename T>
 T* FormOnce(QPointer<T>& Slot) {
-  if (!Slot) Slot = new T(MainForm());
+  if (!Slot) {
+    Slot = new T(MainForm());
+    TranslateForm(Slot.data());
+  }
   return Slot.data();
 }
 
@@ -466,4 +471,14 @@ bool GetTime(const QString& Caption, uint32_t& Value, uint32_t MinVal, uint32_t 
   const bool Ok = GetTime(Caption, Wide, MinVal, DefVal, MaxVal, std::move(Apply));
   if (Ok && !OnApply) Value = uint32_t(Wide);
   return Ok;
+}
+
+void InstallValueDialogs() {
+  ImageGetNumber = [](const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
+                      const TImageApplyInt& OnApply) {
+    return GetNumber(Caption, Value, MinVal, DefVal, MaxVal, OnApply);
+  };
+  BitmapGetNumber = [](const QString& Caption, int32_t& Value, int32_t MinVal, int32_t DefVal, int32_t MaxVal) {
+    return GetNumber(Caption, Value, MinVal, DefVal, MaxVal);
+  };
 }

@@ -148,6 +148,9 @@ TfGetInt* GetIntForm();
 TfGetTime* GetTimeForm();
 TfGetStr* GetStrForm();
 
+// Puts the number dialog where the image view and the picture writer ask for a number.
+void InstallValueDialogs();
+
 bool GetNumber(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
                TOnApplyInt OnApply = {});
 bool GetNumber(const QString& Caption, int32_t& Value, int32_t MinVal, int32_t DefVal, int32_t MaxVal,

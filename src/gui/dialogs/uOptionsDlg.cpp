@@ -10,6 +10,8 @@
 #include "base/settings/uDIniFile.h"
 #include "graphics/uColor.h"
 #include "gui/controls/uDButton.h"
+#include "gui/dialogs/uFileDialogs.h"
+#include "gui/locale/uDictionary.h"
 #include "gui/controls/uDEdit.h"
 #include "gui/controls/uDIniFileGui.h"
 #include "gui/controls/uDMemo.h"
@@ -18,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -174,7 +175,7 @@ void TfOptions::InitControls() {
       case vsCombo: {
         auto* Combo = new QComboBox(this);
         Combo->setMaxVisibleItems(16);
-        Combo->addItems(Option.DefaultStr.split(QLatin1Char('\t')));
+        for (const QString& Item : Option.DefaultStr.split(QLatin1Char('\t'))) Combo->addItem(TranslateText(Item));
         connect(Combo, &QComboBox::activated, this, [this] { EditChange(); });
         Editor = Combo;
         EditorHeight = Combo->sizeHint().height();
@@ -289,7 +290,12 @@ void TfOptions::SetHint(int32_t J, const QString& Hint) {
   const TRow& Row = FRows[size_t(J)];
   for (QWidget* W : {static_cast<QWidget*>(Row.Label), Row.Editor, static_cast<QWidget*>(Row.Edit),
                      static_cast<QWidget*>(Row.Default)})
-    if (W) W->setToolTip(Hint);
+    if (W) {
+      W->setToolTip(Hint);
+      // Made of translated words and values: translating the form must not take it
+      // for a text of its own (nor the row's texts, which are translated here).
+      W->setProperty(NoTranslateProperty, true);
+    }
 }
 
 void TfOptions::ShowValue(int32_t J, const TParam& Param) {
@@ -444,19 +450,12 @@ void TfOptions::EditButtonClick(int32_t J) {
     case vsStrings:
       Confirmed = GetStr(Title, Copy.Str, Option.DefaultStr);
       break;
-    case vsFilename: {
-      const QString File = QFileDialog::getOpenFileName(this, Title, Copy.Str);
-      Confirmed = !File.isEmpty();
-      if (Confirmed) Copy.Str = File;
+    case vsFilename:
+      Confirmed = ExecuteFileDialog(Copy.Str, Title, QString(), false);
       break;
-    }
-    case vsDirectory: {
-      const QString Folder = QFileDialog::getExistingDirectory(
-          this, TranslateText(QStringLiteral("Select %1.")).arg(Title), Copy.Str);
-      Confirmed = !Folder.isEmpty();
-      if (Confirmed) Copy.Str = Folder;
+    case vsDirectory:
+      Confirmed = SelectFolder(Copy.Str, Title);
       break;
-    }
     case vsColor:  // the colour dialog puts itself here when it exists
     case vsFloat:
     case vsButton:
@@ -497,6 +496,7 @@ bool ShowOptionsDialog(const QString& Caption, std::span<const TOption> Options,
                        std::span<const TOptionTemplate> Templates, TOptionChanged OptionChanged,
                        std::span<TParam> Params) {
   auto* Form = new TfOptions(MainForm(), Options, Params, Templates, std::move(OptionChanged));
+  TranslateForm(Form);
   Form->SetCaption(TranslateText(Caption));
   const bool Ok = Form->ShowModal() == mrOk;
   delete Form;

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QTimer>
 
 // --- TCommonMenu ---------------------------------------------------------------------
 
@@ -67,7 +68,16 @@ TCommonRoutines CommonRoutines = {
           ShowOptionsDialog(QStringLiteral("Global Options"), GlobalOptions, {},
                             [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); }, GlobalParams);
         },
-    .FirstStart = [] {},
+    // Once the main window is up (the event loop has shown it), never before it: a
+    // modal dialog ahead of the window would leave the user with no program behind it.
+    // A window that is gone by then takes the offer with it.
+    .FirstStart =
+        [] {
+          if (QWidget* Form = MainForm())
+            QTimer::singleShot(0, Form, [] {
+              if (CommonRoutines.ShowGlobalOptions) CommonRoutines.ShowGlobalOptions();
+            });
+        },
     .ShowSounds = [] {},         // the sounds dialog puts itself in
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },

@@ -19,7 +19,7 @@ class TDIniFile;
 struct TCommonRoutines {
   std::function<void(const QString& FileName)> Open;  // with the desktop's application
   std::function<void()> ShowGlobalOptions;            // the options dialog of the global options
-  std::function<void()> FirstStart;                   // what a first start offers (nothing yet)
+  std::function<void()> FirstStart;                   // what a first start offers: the global options
   std::function<void()> ShowSounds;
   std::function<void()> ShowMessages;    // the message history
   std::function<void()> ShowParameters;  // the command-line help

@@ -11,6 +11,7 @@
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
 #include "gui/controls/uDTimer.h"
+#include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uLongOperation.h"
@@ -176,6 +177,7 @@ void InitializeApplication(bool SkipInstanceAndLog) {
     if (InstanceServer) DeleteStaleWorkingFiles(FolderOf(MainIniFileName));
   }
   InitWatchActivation();
+  InstallValueDialogs();
   MainIni = new TDIniFile(MainIniFileName);
   MainIni->RegisterRW(CommonMenu, [](bool Save) { CommonMenu->RWCommon(Save); });
   CreateDictionary();
@@ -202,8 +204,7 @@ void InitializeMainForm(QWidget* Form) {
   if (!AppDataDirExisted) ShortcutAction(0, 1);
   RefreshSystemOptions();
   TranslateForm(Form);
-  // A first start offers the global options here once the options dialog may open on its
-  // own; until then it opens from Options > Global Options... only.
+  // A first start offers the global options, over the main window once it is shown.
   if (!AppDataDirExisted) CommonRoutines.FirstStart();
   HideSplashScreen(false);
 }

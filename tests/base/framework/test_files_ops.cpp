@@ -288,6 +288,19 @@ TEST_F(TFileOps, WholeBuffers) {
   EXPECT_TRUE(WriteBufferToFile(Path("buf"), "short"));
   EXPECT_EQ(ReadRaw(Path("buf")), "short");
   EXPECT_FALSE(ReadBufferFromFile(Path("missing"), Read));
+
+  // Through a stream: read from the start after loading, written whole (not from the
+  // stream's position), a stream left as it was when the file is missing.
+  QBuffer Stream;
+  EXPECT_TRUE(ReadStreamFromFile(Path("buf"), Stream));
+  EXPECT_EQ(Stream.pos(), 0);
+  EXPECT_EQ(Stream.readAll(), QByteArray("short"));
+  Stream.seek(Stream.size());
+  Stream.write(" and longer");
+  EXPECT_TRUE(WriteStreamToFile(Path("buf"), Stream));
+  EXPECT_EQ(ReadRaw(Path("buf")), "short and longer");
+  EXPECT_FALSE(ReadStreamFromFile(Path("missing"), Stream));
+  EXPECT_EQ(Stream.data(), QByteArray("short and longer"));
 }
 
 TEST_F(TFileOps, AwkwardNamesSurviveEveryOperation) {

@@ -2,9 +2,15 @@
 // the sliders and arrows, OK and Cancel, and the modeless form that reports every change.
 #include "gui/controls/uDButton.h"
 #include "gui/controls/uDEdit.h"
+#include "gui/controls/uDImage.h"
 #include "gui/controls/uDMemo.h"
 #include "gui/dialogs/uGetValue.h"
 #include "support/GuiTestSupport.h"
+
+#include "graphics/uDBitmap.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QSlider>
@@ -182,6 +188,70 @@ TEST_F(ValueDialogs, TextWithCurrentAndDefaultAndPasswordMode) {
   });
   EXPECT_FALSE(GetStr(QStringLiteral("Password"), Secret, QString(), 8, true));
   EXPECT_EQ(Secret, QStringLiteral("abc"));
+}
+
+// Where the framework asks for a number: the image view's "Zoom To..." previews every
+// value typed and Cancel puts the zoom back; a JPEG saved with a positive quality offers
+// it first, saves with what the user chose and saves nothing on Cancel.
+TEST_F(ValueDialogs, ZoomToAndTheJpegQualityAsk) {
+  InstallValueDialogs();
+  TDImage Img;
+  Img.resize(200, 150);
+  auto Picture = std::make_unique<TDBitmap>();
+  Picture->SetSize(400, 300, clWhite);
+  Img.SetUserBitmap(Picture.get());
+  Img.CreateZoom(nullptr);
+  Img.SetZoom(1);
+  TfGetInt* Form = GetIntForm();
+  Img.ZoomAction(TDImage::ziZoomTo)->trigger();
+  ASSERT_TRUE(Form->isVisible());  // beside the view, which follows it
+  EXPECT_EQ(Form->EditInput->text(), QStringLiteral("1000"));
+  Form->EditInput->selectAll();
+  QTest::keyClicks(Form->EditInput, QStringLiteral("2500"));
+  EXPECT_DOUBLE_EQ(Img.Zoom(), 2.5);
+  EXPECT_EQ(Img.DisplayMode(), dmCustom);
+  QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(Img.Zoom(), 1);
+  Img.ZoomAction(TDImage::ziZoomTo)->trigger();
+  Form->EditInput->selectAll();
+  QTest::keyClicks(Form->EditInput, QStringLiteral("500"));
+  QTest::mouseClick(Form->ButtonOk, Qt::LeftButton);
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_DOUBLE_EQ(Img.Zoom(), 0.5);
+  Img.SetUserBitmap(nullptr);
+
+  QTemporaryDir Dir;
+  TDBitmap Bmp;
+  Bmp.SetSize(16, 16, clRed);
+  QString Name = Dir.filePath(QStringLiteral("shot.jpg"));
+  int32_t Quality = 40;
+  WhileOpen([Form] {
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("JPEG Quality"));
+    EXPECT_EQ(Form->EditInput->text(), QStringLiteral("40"));
+    EXPECT_EQ(Form->LabelMax->text(), QStringLiteral("100"));
+    QTest::mouseClick(Form->ButtonCancel, Qt::LeftButton);
+  });
+  EXPECT_FALSE(Bmp.SaveToFileEx(Name, Quality));
+  EXPECT_FALSE(QFile::exists(Name));
+  EXPECT_EQ(Quality, 40);
+  WhileOpen([Form] {
+    Form->EditInput->selectAll();
+    QTest::keyClicks(Form->EditInput, QStringLiteral("75"));
+    QTest::mouseClick(Form->ButtonOk, Qt::LeftButton);
+  });
+  EXPECT_TRUE(Bmp.SaveToFileEx(Name, Quality));
+  EXPECT_TRUE(QFile::exists(Name));
+  EXPECT_EQ(Quality, 75);
+  // Without asking: the usual quality and a negative one; other formats never ask.
+  for (int32_t Given : {0, -60}) {
+    Quality = Given;
+    EXPECT_TRUE(Bmp.SaveToFileEx(Name, Quality));
+  }
+  QString Png = Dir.filePath(QStringLiteral("shot.png"));
+  Quality = 40;
+  EXPECT_TRUE(Bmp.SaveToFileEx(Png, Quality));
+  ImageGetNumber = nullptr;
+  BitmapGetNumber = nullptr;
 }
 
 }  // namespace

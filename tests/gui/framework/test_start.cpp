@@ -4,16 +4,19 @@
 #include "base/files/uFile.h"
 #include "base/framework/uFiles.h"
 #include "base/framework/uParams.h"
+#include "base/framework/uPaths.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uDIniFile.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/framework/uCommon.h"
+#include "gui/dialogs/uOptionsDlg.h"
 #include "gui/framework/uStart.h"
 #include "gui/platform/uSingleInstance.h"
 #include "support/DialogUser.h"
 #include "support/GuiTestSupport.h"
 #include "support/InstanceSupport.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
@@ -197,6 +200,7 @@ class StartRun : public testing::Test {
     SavedLog = MainLogFileName;
     SavedLanguageDir = LanguageDir;
     InitPaths();
+    AppDataDirExisted = true;  // a returning user, unless a test says otherwise
     InitGlobalOptions();
     RunCount = 0;
   }
@@ -239,9 +243,26 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   EXPECT_EQ(RunCount, 1u);
   EXPECT_TRUE(CheckSingleInstance());
 
+  // A first start offers the global options once the main window is up.
+  AppDataDirExisted = false;
+  QString Offered;
+  QTimer Answer;
+  QObject::connect(&Answer, &QTimer::timeout, [&] {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* F = qobject_cast<TfOptions*>(W); F && F->isVisible()) {
+        Offered = F->windowTitle();
+        QTest::mouseClick(F->ButtonCancel, Qt::LeftButton);
+      }
+  });
+  Answer.start(5);
   QPointer<QWidget> Form = new QWidget;
   Form->setObjectName("fMain");
   InitializeMainForm(Form);
+  EXPECT_TRUE(Offered.isEmpty()) << "not before the main window";
+  Form->show();
+  EXPECT_TRUE(SpinUntil([&] { return !Offered.isEmpty(); }));
+  EXPECT_EQ(Offered, QStringLiteral("Global Options"));
+  Answer.stop();
   EXPECT_EQ(GlobalParam(goStartMenuIcon), 0);  // no shortcut exists in this home
 
   // A later start of the same program hands over "-Log=Debug": it runs here, and the
