@@ -72,17 +72,25 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
     ASSERT_TRUE(App.Start());
 
     // First start: the global options come over the window; Escape leaves them as they are.
+    // (xdotool's own name search also reports the main window here: the titles are
+    // compared one by one.)
     const QString Pid = QString::number(App.Process()->processId());
-    const QString Offered =
-        Tool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", Pid, "--name", "^Global Options$"}, 20000)
-            .trimmed();
+    const auto OptionsWindow = [&] {
+      for (const QString& W :
+           Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "."}).split('\n', Qt::SkipEmptyParts))
+        if (Tool("xdotool", {"getwindowname", W}).startsWith("Global Options")) return W;
+      return QString();
+    };
+    QString Offered;
+    for (int Round = 0; Round < 100 && Offered.isEmpty(); ++Round) {
+      Offered = OptionsWindow();
+      if (Offered.isEmpty()) Pause(100);
+    }
     ASSERT_FALSE(Offered.isEmpty()) << "the first start offered no options";
-    Tool("xdotool", {"windowfocus", "--sync", Offered.section('\n', 0, 0)});
+    Tool("xdotool", {"windowfocus", "--sync", Offered});
     Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
     Pause(400);
-    EXPECT_TRUE(Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Global Options$"}, 3000)
-                    .trimmed()
-                    .isEmpty());
+    EXPECT_TRUE(OptionsWindow().isEmpty()) << "Escape did not close the options";
     App.Focus();
 
     // And empty fields.

@@ -132,8 +132,11 @@ QString PrepareButtonCaption(const QString& Caption, const QString& Name) {
     }
     Result.replace(0, 1, Spelled);
   }
-  // An arrow caption is a face, not a text: it must stay exactly as it is.
-  if (!Result.isEmpty() && !Result.startsWith(u'&') && ArrowOrientation(Result) < 0) Result.prepend(u'&');
+  // An arrow caption is a face, not a text: it must stay exactly as it is. A caption of
+  // signs only ("...", "<<") gets no key: Alt with a sign is no key anybody presses,
+  // and the underline would crowd the few pixels of such a small button.
+  const bool HasLetterOrDigit = std::any_of(Result.begin(), Result.end(), [](QChar C) { return C.isLetterOrNumber(); });
+  if (HasLetterOrDigit && !Result.startsWith(u'&') && ArrowOrientation(Result) < 0) Result.prepend(u'&');
   return Result;
 }
 
@@ -455,6 +458,15 @@ void TDButton::DrawFace(bool Pressed, bool Focus) {
   DrawOutline(Pressed);
 }
 
+int32_t TDButton::FittingWidth() {
+  LoadGlyph();
+  const QString Caption = RemoveAccelerators(text());
+  const QFontMetrics Metrics(font());
+  int32_t Width = 4 + Metrics.horizontalAdvance(Caption) + (Metrics.height() + 10) / 20 + 8;
+  if (!FGlyph.Empty()) Width += 6 + FGlyph.Width() + 2;
+  return Width;
+}
+
 void TDButton::DrawGlyphAndCaption(QRect& R) {
   const int32_t W = FBitmap.Width(), H = FBitmap.Height();
   const int32_t GW = FGlyph.Width(), GH = FGlyph.Height();
@@ -497,7 +509,15 @@ void TDButton::DrawGlyphAndCaption(QRect& R) {
   // R's right and bottom are exclusive edges; the text routine wants the last pixel.
   const QRect Box(QPoint(R.left(), R.top()), QPoint(R.right() - 1, R.bottom() - 1));
   const bool Shortened = DrawTextInRect(Canvas, Box, taCenter, tlCenter, Caption, true, ShadowSize(Canvas));
-  setToolTip(Shortened ? RemoveAccelerators(Caption) : QString());
+  // The whole caption as a tip only where the owner gave none: a hint of its own stays.
+  const bool OwnTip = !FCaptionTip.isEmpty() && toolTip() == FCaptionTip;
+  if (Shortened && (toolTip().isEmpty() || OwnTip)) {
+    FCaptionTip = RemoveAccelerators(Caption);
+    setToolTip(FCaptionTip);
+  } else if (!Shortened && OwnTip) {
+    setToolTip(QString());
+    FCaptionTip.clear();
+  }
 }
 
 void TDButton::DrawOutline(bool Pressed) {

@@ -40,6 +40,8 @@ class TDButton : public QAbstractButton {
   // ---- Properties -----------------------------------------------------------
   QString Caption() const { return text(); }
   void SetCaption(const QString& Value);
+  // The width that shows the glyph and the whole caption at the current height.
+  int32_t FittingWidth();
 
   THighlight Highlight() const { return FHighlight; }
   void SetHighlight(THighlight Value);
@@ -125,6 +127,7 @@ class TDButton : public QAbstractButton {
   bool FEnabled = true;
   bool FLastDown = false;
   bool FAutoChange = false;
+  QString FCaptionTip;  // the tooltip this button gave itself for a shortened caption
   TColor FColor;
   TColor FFontColor;
   TButtonLayout FLayout = blGlyphLeft;

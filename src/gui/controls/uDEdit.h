@@ -2,6 +2,8 @@
 // selecting all text. The platform already draws it double-buffered.
 #pragma once
 
+#include "graphics/uColor.h"
+
 #include <QLineEdit>
 
 class TDEdit : public QLineEdit {
@@ -20,3 +22,6 @@ bool IsSelectAllKey(const QKeyEvent* Event);
 // An invalid entry shows gray text on the colour that contrasts with gray;
 // a valid one the window's text and background colours.
 void SetInvalidLook(QWidget* Control, bool Invalid);
+// The colours of that look.
+TColor InvalidTextColor();
+TColor InvalidBaseColor();

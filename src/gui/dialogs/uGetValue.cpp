@@ -78,6 +78,8 @@ int SliderValue(int64_t Value) { return int(std::clamp<int64_t>(Value, INT_MIN, 
 
 // The dialog runs modal and answers, or modeless beside its caller.
 bool Run(TDForm* Form, bool Modeless) {
+  // Over the window that asks, as a dialog opens; an open modeless one stays where it is.
+  if (!Form->isVisible()) Form->Center();
   if (Modeless) {
     Form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Form->show();
@@ -110,6 +112,7 @@ T* FormOnce(QPointer<T>& Slot) {
   if (!Slot) {
     Slot = new T(MainForm());
     TranslateForm(Slot.data());
+    Slot->PlaceBottomButtons();
   }
   return Slot.data();
 }
@@ -125,8 +128,12 @@ void PlaceButtons(const std::vector<QWidget*>& Buttons, int ClientWidth, int Cli
   for (auto It = Buttons.rbegin(); It != Buttons.rend(); ++It) {
     QWidget* Button = *It;
     if (!Button || Button->isHidden()) continue;
-    X -= 84;
-    Button->setGeometry(X, ClientHeight - 32, 76, 24);
+    // Wider than usual only where a caption (a translated one) would be cut.
+    Button->resize(76, 24);
+    int Width = 76;
+    if (auto* Own = qobject_cast<TDButton*>(Button)) Width = std::max(Width, int(Own->FittingWidth()));
+    X -= Width + 8;
+    Button->setGeometry(X, ClientHeight - 32, Width, 24);
   }
 }
 
@@ -255,7 +262,7 @@ void TfGetInt::ShowValue(bool WithEdit) {
 void TfGetInt::EditChanged() {
   FMessages.Clear();
   FNowVal = TextToInt64Value(EditInput->text(), ifDisplay, &FMessages, FMinVal, FNowVal, FMaxVal, 1);
-  EditError->setPlainText(FMessages.ToString());
+  EditError->setPlainText(TranslateText(FMessages.ToString()));
   FMessages.Clear();
   ShowValue(false);
 }
@@ -374,7 +381,7 @@ void TfGetTime::EditChanged() {
   const uint32_t Max = uint32_t(std::clamp<int64_t>(FMaxVal, 0, UINT32_MAX));
   const uint32_t Def = uint32_t(std::clamp<int64_t>(FDefVal, 0, UINT32_MAX));
   FNowVal = std::clamp<int64_t>(TextToMsValue(EditInput->text(), Min, Def, Max, ifDisplay, &FMessages), FMinVal, FMaxVal);
-  EditError->setPlainText(FMessages.ToString());
+  EditError->setPlainText(TranslateText(FMessages.ToString()));
   FMessages.Clear();
   ShowValue(false);
 }
@@ -423,6 +430,7 @@ bool TfGetStr::Execute(const QString& Caption, QString& Value, const QString& De
   EditInput->selectAll();
   EditInput->setFocus();
   UpdateButtons();
+  Center();
   if (ShowModal() != mrOk) return false;
   Value = EditInput->text();
   return true;
@@ -434,6 +442,10 @@ void TfGetStr::UpdateButtons() {
 }
 
 // --- The calls ----------------------------------------------------------------------------
+
+void TfGetInt::PlaceBottomButtons() { PlaceButtons({ButtonOk, ButtonCancel, ButtonApply}, width(), height()); }
+void TfGetTime::PlaceBottomButtons() { PlaceButtons({ButtonOk, ButtonCancel, ButtonApply}, width(), height()); }
+void TfGetStr::PlaceBottomButtons() { PlaceButtons({ButtonOk, ButtonCancel}, width(), height()); }
 
 TfGetInt* GetIntForm() { return FormOnce(IntForm); }
 TfGetTime* GetTimeForm() { return FormOnce(TimeForm); }

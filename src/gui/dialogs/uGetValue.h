@@ -55,6 +55,8 @@ class TfGetInt : public TDForm {
 
  public:
   explicit TfGetInt(QWidget* AOwner = nullptr);
+  // Again after translation: a longer caption widens its button.
+  void PlaceBottomButtons();
 
   // Opens the dialog for Value; modal without OnApply (true and Value set on OK), else
   // modeless and stay-on-top, reporting every change through OnApply (then true at once).
@@ -93,6 +95,8 @@ class TfGetTime : public TDForm {
 
  public:
   explicit TfGetTime(QWidget* AOwner = nullptr);
+  // Again after translation: a longer caption widens its button.
+  void PlaceBottomButtons();
 
   bool Execute(const QString& Caption, int64_t& Value, int64_t MinVal, int64_t DefVal, int64_t MaxVal,
                TOnApplyTime OnApply);
@@ -130,6 +134,8 @@ class TfGetStr : public TDForm {
 
  public:
   explicit TfGetStr(QWidget* AOwner = nullptr);
+  // Again after translation: a longer caption widens its button.
+  void PlaceBottomButtons();
   bool Execute(const QString& Caption, QString& Value, const QString& DefValue, int MaxLength, bool Password);
 
   TDEdit* EditInput = nullptr;

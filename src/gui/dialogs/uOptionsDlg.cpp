@@ -18,6 +18,7 @@
 #include "gui/dialogs/uGetValue.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,14 @@ constexpr int EditHeight = 21;
 
 bool IsStringKind(TVisualStyle Kind) {
   return Kind == vsString || Kind == vsFilename || Kind == vsDirectory || Kind == vsStrings;
+}
+
+// "<<" in the dialog's font is wider than a 20-pixel button and would be cut to dots.
+QFont SmallButtonFont() {
+  QFont Font = QApplication::font();
+  if (Font.pointSizeF() > 0) Font.setPointSizeF(Font.pointSizeF() * 0.75);
+  else if (Font.pixelSize() > 0) Font.setPixelSize(std::max(Font.pixelSize() * 3 / 4, 1));
+  return Font;
 }
 
 bool HasEditButton(TVisualStyle Kind) {
@@ -219,6 +228,7 @@ void TfOptions::InitControls() {
       Row.Edit->setObjectName(QStringLiteral("Edit%1").arg(J));
       Row.Edit->SetCaption(QStringLiteral("..."));
       Row.Edit->setGeometry(Cursor, Y + 6, 20, 20);
+      Row.Edit->setFont(SmallButtonFont());
       connect(Row.Edit, &QAbstractButton::clicked, this, [this, J] { EditButtonClick(J); });
       Cursor += 20;
     }
@@ -228,6 +238,7 @@ void TfOptions::InitControls() {
       Row.Default->setObjectName(QStringLiteral("Default%1").arg(J));
       Row.Default->SetCaption(QStringLiteral("<<"));
       Row.Default->setGeometry(Cursor, Y + 6, 20, 20);
+      Row.Default->setFont(SmallButtonFont());
       Row.Default->setVisible(!IsDefaultParam(Option, FParams[size_t(J)]));
       connect(Row.Default, &QAbstractButton::clicked, this, [this, J] {
         TParam Default;
@@ -396,7 +407,7 @@ bool TfOptions::ControlToParam(int32_t J, TParam& Param) {
   }
   const bool Invalid = Messages.Count() > 0;
   SetInvalidLook(Editor, Invalid);
-  SetHint(J, Invalid ? Messages.ToString() : DefaultPrefix + Range);
+  SetHint(J, Invalid ? TranslateText(Messages.ToString()) : DefaultPrefix + Range);
   return Changed;
 }
 
@@ -484,6 +495,8 @@ void TfOptions::TemplateChange(int Index) {
   UpdateApply();
 }
 
+void TfOptions::PlaceBottomButtons() { PlaceButtons({ButtonOk, ButtonCancel, ButtonApply}, width(), height()); }
+
 void TfOptions::showEvent(QShowEvent* Event) {
   FDoOnChange = false;
   for (int32_t J = 0; J < int32_t(FOptions.size()); ++J) ShowValue(J, FParams[size_t(J)]);
@@ -497,6 +510,7 @@ bool ShowOptionsDialog(const QString& Caption, std::span<const TOption> Options,
                        std::span<TParam> Params) {
   auto* Form = new TfOptions(MainForm(), Options, Params, Templates, std::move(OptionChanged));
   TranslateForm(Form);
+  Form->PlaceBottomButtons();
   Form->SetCaption(TranslateText(Caption));
   const bool Ok = Form->ShowModal() == mrOk;
   delete Form;

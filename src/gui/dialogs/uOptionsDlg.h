@@ -36,6 +36,8 @@ class TfOptions : public TDForm {
   TfOptions(QWidget* AOwner, std::span<const TOption> Options, std::span<TParam> Params,
             std::span<const TOptionTemplate> Templates, TOptionChanged OptionChanged);
   ~TfOptions() override;
+  // Again after translation: a longer caption widens its button.
+  void PlaceBottomButtons();
 
   QComboBox* ComboBoxTemplate = nullptr;
   TDButton* ButtonOk = nullptr;

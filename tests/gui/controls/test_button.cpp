@@ -73,6 +73,8 @@ TEST(ButtonCaption, DesignCaptionsArePrepared) {
       {"Up", "ButtonUp", "Up"},      // arrow captions stay exact, or they would lose the arrow
       {"up", "ButtonUp", "&up"},
       {"", "ButtonX", ""},
+      {"...", "Edit3", "..."},  // signs only: no key to underline
+      {"<<", "Default3", "<<"},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(PrepareButtonCaption(QString::fromUtf8(C.Caption), QString::fromUtf8(C.Name)),
@@ -210,6 +212,14 @@ TEST_F(ButtonTest, LongCaptionIsShortenedWithTooltipUntilWideEnough) {
   B.resize(600, 25);
   B.grab();
   EXPECT_TRUE(B.toolTip().isEmpty());
+
+  // A hint the owner gave survives painting, shortened or not.
+  B.setToolTip(QStringLiteral("Default: 14"));
+  B.grab();
+  EXPECT_EQ(B.toolTip(), QStringLiteral("Default: 14"));
+  B.resize(75, 25);
+  B.grab();
+  EXPECT_EQ(B.toolTip(), QStringLiteral("Default: 14"));
 }
 
 TEST_F(ButtonTest, ArrowCaptionsShowTheScrollArrowFace) {

@@ -407,8 +407,15 @@ TEST(EditTest, InvalidLookGraysTheTextAndRestores) {
   EnsureApplication();
   TDEdit Edit;
   SetInvalidLook(&Edit, true);
-  EXPECT_EQ(Edit.palette().color(QPalette::Text).rgb(), Rgb(clGrayText));
-  EXPECT_EQ(Edit.palette().color(QPalette::Base).rgb(), Rgb(ContrastColor(clGrayText)));
+  EXPECT_EQ(Edit.palette().color(QPalette::Text).rgb(), Rgb(InvalidTextColor()));
+  EXPECT_EQ(Edit.palette().color(QPalette::Base).rgb(), Rgb(InvalidBaseColor()));
+  // Greyed, readable and light: the text stands out from the field, the field from black.
+  const auto Brightness = [](TColor C) {
+    const TColor R = ColorToRGB(C);
+    return 2 * RedOf(R) + 4 * GreenOf(R) + BlueOf(R);
+  };
+  EXPECT_GT(Brightness(InvalidBaseColor()) - Brightness(InvalidTextColor()), 7 * 60);
+  EXPECT_GT(Brightness(InvalidBaseColor()), 7 * 160);
   SetInvalidLook(&Edit, false);
   EXPECT_EQ(Edit.palette().color(QPalette::Text).rgb(), Rgb(clWindowText));
   EXPECT_EQ(Edit.palette().color(QPalette::Base).rgb(), Rgb(clWindow));
