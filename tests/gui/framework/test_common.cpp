@@ -74,11 +74,11 @@ class CommonMenuTest : public ::testing::Test {
     CommonRoutines.ShowMessages = [this] { Calls << QStringLiteral("Messages"); };
     CommonRoutines.ShowParameters = [this] { Calls << QStringLiteral("Parameters"); };
     CommonRoutines.ShowAbout = [this](QWidget* Form) { Calls << QStringLiteral("About ") + Form->objectName(); };
-    CommonRoutines.CheckForUpdate = [this](bool Verbose) {
-      // From the worker, and while the item is off.
+    CommonRoutines.CheckForUpdate = [this](bool Verbose, std::function<void()> Done) {
+      // Started while the item is off; the check ends when Done is called.
       const bool Off = CommonMenu->CheckForUpdate1 && !CommonMenu->CheckForUpdate1->isEnabled();
-      const bool Worker = QThread::currentThread() != QCoreApplication::instance()->thread();
-      UpdateCall = QStringLiteral("CheckForUpdate %1 %2 %3").arg(Verbose).arg(Off).arg(Worker);
+      UpdateCall = QStringLiteral("CheckForUpdate %1 %2").arg(Verbose).arg(Off);
+      UpdateDone = std::move(Done);
     };
     CommonRoutines.Shortcut = [this](int32_t Location, int32_t Action) {
       Calls << QStringLiteral("Shortcut %1 %2").arg(Location).arg(Action);
@@ -116,6 +116,7 @@ class CommonMenuTest : public ::testing::Test {
   QMenuBar* Bar = nullptr;
   QStringList Calls;
   QString UpdateCall;
+  std::function<void()> UpdateDone;
   TCommonRoutines SavedRoutines;
 
  private:
@@ -132,9 +133,10 @@ TEST_F(CommonMenuTest, ItemsGoWhereTheirMenusAreWithSeparatorsOnlyBetweenItems) 
                          "Log [View Log File, View All Log Files, Logging Level [Confirmation, Debug, Information, "
                          "Warning, Error, Fatal Error, None]]"}));
   // No local manual in this data folder: no item for it; the separator before the update
-  // check always.
-  EXPECT_EQ(Items(Menu("Help1")), (QStringList{"Web Homepage", "View Messages...", "View Parameters...", "-",
-                                               "Check For Update...", "About..."}));
+  // check always, and the check's item only in a build that has the check.
+  QStringList Help{"Web Homepage", "View Messages...", "View Parameters...", "-"};
+  if (UpdateCheckBuilt) Help << "Check For Update...";
+  EXPECT_EQ(Items(Menu("Help1")), Help << "About...");
   EXPECT_NE(Item("FatalError21"), nullptr);
   EXPECT_EQ(Item("FatalError21")->data().toInt(), int(mlFatalError));
 
@@ -186,14 +188,18 @@ TEST_F(CommonMenuTest, EveryItemCallsItsRoutine) {
   EXPECT_EQ(Calls, QStringList{QStringLiteral("Open ") + Log.FileName()});
   MainLog = nullptr;
 
-  // The update check runs in a worker with the item off, and the item comes back on.
-  const TDateTime Before = LocalNow();
-  Item("CheckForUpdate1")->trigger();
-  EXPECT_FALSE(Item("CheckForUpdate1")->isEnabled());
-  ASSERT_TRUE(WaitForWorkers());
-  EXPECT_EQ(UpdateCall, QStringLiteral("CheckForUpdate 1 1 1"));
-  EXPECT_TRUE(Item("CheckForUpdate1")->isEnabled());
-  EXPECT_GE(LastUpdate, Before);
+  // The update check starts with the item off, which comes back on only when it has ended.
+  if (UpdateCheckBuilt) {
+    const TDateTime Before = LocalNow();
+    Item("CheckForUpdate1")->trigger();
+    EXPECT_EQ(UpdateCall, QStringLiteral("CheckForUpdate 1 1"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Item("CheckForUpdate1")->isEnabled());
+    ASSERT_TRUE(UpdateDone);
+    UpdateDone();
+    EXPECT_TRUE(Item("CheckForUpdate1")->isEnabled());
+    EXPECT_GE(LastUpdate, Before);
+  }
 
   // The real opener gets the file as its one argument, however the name looks.
   CommonRoutines.Open = SavedRoutines.Open;

@@ -199,8 +199,15 @@ class StartRun : public testing::Test {
     InitPaths();
     InitGlobalOptions();
     RunCount = 0;
+    // The automatic check of a first start is recorded, not run against the real web site.
+    SavedRoutines = CommonRoutines;
+    CommonRoutines.CheckForUpdate = [this](bool Verbose, std::function<void()> Done) {
+      UpdateChecks << Verbose;
+      if (Done) Done();
+    };
   }
   void TearDown() override {
+    CommonRoutines = SavedRoutines;
     for (const TSaved& Variable : Saved) {
       if (Variable.Set)
         qputenv(Variable.Name, Variable.Value);
@@ -222,6 +229,8 @@ class StartRun : public testing::Test {
   QTemporaryDir Dir;
   std::vector<TSaved> Saved;
   QString SavedIni, SavedLog, SavedLanguageDir;
+  TCommonRoutines SavedRoutines;
+  QList<bool> UpdateChecks;
 };
 
 TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
@@ -235,6 +244,8 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   InitializeApplication(false);
   ASSERT_NE(MainIni, nullptr);
   ASSERT_NE(MainLog, nullptr);
+  // Never checked before: the automatic check starts, quietly unless there is news.
+  EXPECT_EQ(UpdateChecks, UpdateCheckBuilt ? QList<bool>{false} : QList<bool>{});
   EXPECT_FALSE(QFile::exists(Stale));
   EXPECT_EQ(RunCount, 1u);
   EXPECT_TRUE(CheckSingleInstance());
