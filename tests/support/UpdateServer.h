@@ -74,7 +74,8 @@ class TUpdateServer {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(Port).arg(Path);
   }
 
-  // What the servers printed so far ("GET <path> <user agent>", "SENT <path> <bytes>").
+  // What the servers printed so far ("GET <path> <user agent>", "SENT <path> <bytes>",
+  // "ACCEPT silent").
   QStringList Requests() {
     // Without an event loop the output is read only while waiting for it.
     while (FServer.waitForReadyRead(200)) FSeen += QString::fromUtf8(FServer.readAllStandardOutput());

@@ -16,7 +16,8 @@ Starts three listeners on free ports and prints "PORTS <main> <untrusted> <silen
   untrusted  HTTPS with the self-signed SELF_CERT, serving ROOT as /files/ does.
   silent     accepts connections and never says or reads anything.
 
-Every request is printed as "GET <path> <user agent>".
+Every request is printed as "GET <path> <user agent>", every silent connection as
+"ACCEPT silent".
 """
 import os
 import socket
@@ -125,6 +126,7 @@ def silent_server():
         while True:
             connection, _ = listener.accept()
             held.append(connection)
+            print("ACCEPT silent", flush=True)
 
     threading.Thread(target=accept, daemon=True).start()
     return listener.getsockname()[1]
