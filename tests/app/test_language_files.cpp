@@ -46,6 +46,9 @@ const QString ShippedDir = QStringLiteral(OHM_SOURCE_DIR "/data/Languages/");
 const char* const RunTimeTexts[] = {
     "Parameter", "Description",  // the head of the parameter help
     "Logging level",             // "Logging level: Log[...]", the log's parameter
+    // The version check's messages, put together with the versions.
+    "New version", "is available. Your version is", "Do you want to download it?", "You are using newer version",
+    "that version", "on the web!", "You are using the latest version",
 };
 
 // A field that does not read is told with the reader's messages, which hold what was
