@@ -24,6 +24,9 @@ class TUpdateServer {
   int MainPort = 0, UntrustedPort = 0, SilentPort = 0;
 
   TUpdateServer() {
+    // A proxy of the environment must not stand between the program and these servers.
+    qputenv("no_proxy", "127.0.0.1");
+    qputenv("NO_PROXY", "127.0.0.1");
     if (!FDir.isValid()) {
       Problem = QStringLiteral("no temporary folder");
       return;
