@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <chrono>

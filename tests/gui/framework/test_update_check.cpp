@@ -41,6 +41,7 @@ class UpdateCheckTest : public testing::Test {
     SavedTempDir = TempDir;
     TempDir = Temp.path() + QLatin1Char('/');
     qputenv(CaFileVariable, Server->CaFile().toUtf8());
+    SetDownloadsCancelled(false);  // an earlier end of the program in this process cancelled them
   }
   void TearDown() override {
     SpinUntil([] { return RunningWorkerCount() == 0; });
