@@ -7,7 +7,9 @@
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uDIniFile.h"
 #include "base/settings/uLog.h"
+#include "gui/controls/uDButton.h"
 #include "gui/controls/uDForm.h"
+#include "gui/dialogs/uOptionsDlg.h"
 #include "gui/framework/uCommon.h"
 #include "support/GuiTestSupport.h"
 
@@ -20,7 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -262,6 +266,23 @@ TEST_F(CommonMenuTest, LoggingLevelChangesTheNextLineAndIsNotStored) {
   const QByteArray Options = Saved.readAll();
   EXPECT_TRUE(Options.contains("[Global Options]"));
   EXPECT_FALSE(Options.contains("Level")) << Options.toStdString();
+}
+
+// A build without the update check shows none of its options.
+TEST_F(CommonMenuTest, TheGlobalOptionsDialogShowsTheUpdateOptionsOnlyWithTheCheck) {
+  QStringList Shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* F = qobject_cast<TfOptions*>(W); F && F->isVisible()) {
+        for (const char* Name : {"WindowBackgroundColor", "AutomaticallyCheckForUpdate", "CheckForUpdateDaysPeriod"})
+          if (F->findChild<QWidget*>(QLatin1String(Name))) Shown << QLatin1String(Name);
+        QTest::mouseClick(F->ButtonCancel, Qt::LeftButton);
+      }
+  });
+  SavedRoutines.ShowGlobalOptions();
+  QStringList Expected{"WindowBackgroundColor"};
+  if (UpdateCheckBuilt) Expected << "AutomaticallyCheckForUpdate" << "CheckForUpdateDaysPeriod";
+  EXPECT_EQ(Shown, Expected);
 }
 
 TEST_F(CommonMenuTest, AChangedGlobalOptionActsAtOnce) {
