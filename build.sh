@@ -14,7 +14,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev openssl python3
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
   libcanberra-dev libpulse-dev libxrandr-dev
   xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core

@@ -17,7 +17,22 @@
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
+#ifdef OHM_UPDATE_SERVER
+#include "support/UpdateServer.h"
+#endif
+
 namespace appdriver {
+
+#ifdef OHM_UPDATE_SERVER
+// The version check's web site for every program life of this test program: by default
+// it holds the program's own version, so that the automatic check finds nothing to say.
+inline TUpdateServer& UpdateServer() {
+  static TUpdateServer Server;
+  static const bool Published = (Server.Put(QStringLiteral("same/version.txt"), OHM_PROJECT_VERSION), true);
+  (void)Published;
+  return Server;
+}
+#endif
 
 // Runs a helper tool and gives its standard output; empty on failure.
 inline QString Tool(const QString& Program, const QStringList& Args, int TimeoutMs = 15000,
@@ -43,6 +58,8 @@ inline void Pause(int Ms) { QThread::msleep(Ms); }
 // user's, unless FirstStart: the first start offers the global options over the window.
 struct THome {
   QTemporaryDir Dir;
+  // Set for the program, over the rest (a test's own web site for the version check).
+  QProcessEnvironment Extra;
   explicit THome(bool FirstStart = false) {
     QDir(Dir.path()).mkpath(FirstStart ? ".config" : ".config/Torvek/Ohmbridge");
     QDir(Dir.path()).mkpath("run");
@@ -59,6 +76,11 @@ struct THome {
     E.insert("QT_QPA_PLATFORM", "xcb");
     E.insert("LC_ALL", "C.UTF-8");  // numbers without digit grouping
     E.remove("OHM_QUIT_AFTER_FIRST_PAINT");
+#ifdef OHM_UPDATE_SERVER
+    E.insert("OHM_UPDATE_CA_FILE", UpdateServer().CaFile());
+    E.insert("OHM_UPDATE_WEB", UpdateServer().Main("/files/same/"));
+#endif
+    for (const QString& Name : Extra.keys()) E.insert(Name, Extra.value(Name));
     return E;
   }
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -276,8 +277,15 @@ TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
     Main = Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed();
   }
   ASSERT_FALSE(Main.isEmpty()) << "the main window did not come";
-  TApp::RequestCloseOf(Main.split('\n').value(0).toUInt());
-  for (int Round = 0; Round < 10 && !Program.waitForFinished(1000); ++Round) IgnoreMessages();
+  const uint32_t MainWindow = Main.split('\n').value(0).toUInt();
+  TApp::RequestCloseOf(MainWindow);
+  for (int Round = 0; Round < 10 && !Program.waitForFinished(1000); ++Round) {
+    IgnoreMessages();
+    // A request that came while the window was still settling is lost: asked again, as a
+    // user would.
+    if (!Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed().isEmpty())
+      TApp::RequestCloseOf(MainWindow);
+  }
   EXPECT_EQ(Program.state(), QProcess::NotRunning) << "the program did not end";
   Program.kill();
   Program.waitForFinished(5000);
@@ -316,6 +324,31 @@ TEST(ProgramEndToEnd, KilledWhileSavingNeverDamagesTheOptions) {
         << Ini.toStdString();
   }
 }
+
+#ifdef OHM_UPDATE_SERVER
+// A web site that accepts the connection and never answers: the window comes and takes
+// typing at once while the automatic check waits, and closing does not wait for it.
+TEST(ProgramEndToEnd, TheAutomaticUpdateCheckNeitherHoldsUpTheStartNorTheEnd) {
+  ASSERT_TRUE(UpdateServer().Problem.isEmpty()) << UpdateServer().Problem.toStdString();
+  THome Home;
+  Home.Extra.insert("OHM_UPDATE_WEB", UpdateServer().Silent());
+  const auto Accepted = [] { return UpdateServer().Requests().filter("ACCEPT silent").size(); };
+  const qsizetype AcceptedBefore = Accepted();
+  TApp App(Home);
+  QElapsedTimer Clock;
+  Clock.start();
+  ASSERT_TRUE(App.Start());
+  App.ClickClient(FieldX, U1Y);
+  App.Type("2*12");
+  EXPECT_EQ(App.FocusedText(), "2*12");
+  // All of this well inside the 10 s the check waits for the silent server.
+  EXPECT_LT(Clock.elapsed(), 8000);
+  EXPECT_EQ(App.Close(), 0);
+  EXPECT_LT(Clock.elapsed(), 9500) << "the end waited for the network";
+  EXPECT_EQ(Accepted(), AcceptedBefore + 1) << "the check did not run";
+  EXPECT_FALSE(ReadAll(LogPath(Home)).contains("can not receive project version"));
+}
+#endif
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "gui/controls/uDForm.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
+#include "gui/framework/uUpdateCheck.h"
 #include "gui/locale/uDictionary.h"
 
 #include <QAction>
@@ -65,8 +66,10 @@ TCommonRoutines CommonRoutines = {
     .Open = [](const QString& FileName) { ShellOpen(FileName, QString()); },
     .ShowGlobalOptions =
         [] {
-          ShowOptionsDialog(QStringLiteral("Global Options"), GlobalOptions, {},
-                            [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); }, GlobalParams);
+          ShowOptionsDialog(QStringLiteral("Global Options"),
+                            std::span<const TOption>(GlobalOptions).first(ShownGlobalOptionCount), {},
+                            [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); },
+                            std::span<TParam>(GlobalParams).first(ShownGlobalOptionCount));
         },
     // Once the main window is up (the event loop has shown it), never before it: a
     // modal dialog ahead of the window would leave the user with no program behind it.
@@ -81,7 +84,7 @@ TCommonRoutines CommonRoutines = {
     .ShowSounds = [] {},         // the sounds dialog puts itself in
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
-    .CheckForUpdate = [](bool) {},        // the version check puts itself in
+    .CheckForUpdate = [](bool Verbose, std::function<void()> Done) { StartUpdateCheck(Verbose, std::move(Done)); },
     .ShowAbout = [](QWidget*) {},         // the About dialog puts itself in
     .Shortcut = [](int32_t, int32_t) {},  // desktop integration puts itself in
     .StartAtLogin = [](bool) {},
@@ -143,8 +146,9 @@ void TCommonMenu::CreateCommonMenu(QWidget* Menu) {
     AddItem(Help, "Messages1", QStringLiteral("View Messages..."), [this] { Messages1Click(); });
     AddItem(Help, "Parameters1", QStringLiteral("View Parameters..."), [this] { Parameters1Click(); });
     Help->addSeparator();
-    CheckForUpdate1 = AddItem(Help, "CheckForUpdate1", QStringLiteral("Check For Update..."),
-                              [this] { CheckForUpdate1Click(); });
+    if (UpdateCheckBuilt)
+      CheckForUpdate1 = AddItem(Help, "CheckForUpdate1", QStringLiteral("Check For Update..."),
+                                [this] { CheckForUpdate1Click(); });
     AddItem(Help, "About", QStringLiteral("About..."), [this] { AboutClick(); });
   }
 }
@@ -181,25 +185,14 @@ void TCommonMenu::Messages1Click() { CommonRoutines.ShowMessages(); }
 
 void TCommonMenu::Parameters1Click() { CommonRoutines.ShowParameters(); }
 
-// The check runs in a worker; the item is switched off and on again on the GUI thread, where
-// alone widgets may be touched, and stays off until the check has ended, also after a failure.
+// The check runs in a worker; the item stays off until it has ended, also after a failure,
+// and comes back on the GUI thread, where alone widgets may be touched.
 void TCommonMenu::CheckForUpdate1Click() {
   LastUpdate = LocalNow();
   QPointer<QAction> Item = CheckForUpdate1;
   if (Item) Item->setEnabled(false);
-  const auto Enable = [Item] {
-    QMetaObject::invokeMethod(qApp, [Item] {
-      if (Item) Item->setEnabled(true);
-    }, Qt::QueuedConnection);
-  };
-  RunInNewThread([Enable](TNewThread&) {
-    try {
-      CommonRoutines.CheckForUpdate(true);
-    } catch (...) {
-      Enable();
-      throw;
-    }
-    Enable();
+  CommonRoutines.CheckForUpdate(true, [Item] {
+    if (Item) Item->setEnabled(true);
   });
 }
 

@@ -23,7 +23,8 @@ struct TCommonRoutines {
   std::function<void()> ShowSounds;
   std::function<void()> ShowMessages;    // the message history
   std::function<void()> ShowParameters;  // the command-line help
-  std::function<void(bool Verbose)> CheckForUpdate;
+  // Starts the version check and returns; Done runs on the GUI thread when it has ended.
+  std::function<void(bool Verbose, std::function<void()> Done)> CheckForUpdate;
   std::function<void(QWidget* Form)> ShowAbout;
   // Location 0 menu, 1 desktop, 2 quick launch; Action 1 create, 2 delete.
   std::function<void(int32_t Location, int32_t Action)> Shortcut;
@@ -57,13 +58,24 @@ class TCommonMenu {
   void CheckForUpdate1Click();
   void AboutClick();
 
-  // Disabled while a check asked for from the menu runs.
+  // Disabled while a check asked for from the menu runs; absent without the update check.
   QPointer<QAction> CheckForUpdate1;
   QPointer<QMenu> LoggingLevel1;
 
  private:
   QPointer<QWidget> FMainForm;  // the form whose menu got the items
 };
+
+// Whether this build checks for newer releases; distribution packages leave it out, and
+// then there is no menu item, no automatic check and no options for it.
+#ifdef OHM_UPDATE_CHECK
+constexpr bool UpdateCheckBuilt = true;
+#else
+constexpr bool UpdateCheckBuilt = false;
+#endif
+
+// The global options the options dialog shows: the update check's only when it is built.
+constexpr int32_t ShownGlobalOptionCount = UpdateCheckBuilt ? GlobalOptionCount : goAutomaticallyCheckForUpdate;
 
 // Lives for the whole run; the lifecycle registers its RWCommon with MainIni.
 extern TCommonMenu* const CommonMenu;

@@ -15,6 +15,7 @@
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uLongOperation.h"
+#include "gui/framework/uUpdateCheck.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/platform/uSingleInstance.h"
 #include "gui/platform/uWatchActivation.h"
@@ -44,7 +45,6 @@ QPointer<QWidget> MainFormOfRun;
 
 void ShowSplashScreen(bool /*WithHourglass*/) {}
 void HideSplashScreen(bool /*Immediately*/) {}
-void CheckForUpdate(bool /*Verbose*/) {}
 // Location 0 Start Menu, 1 desktop, 2 Quick Launch; Action 0 test, 1 create, 2 delete.
 bool ShortcutAction(int32_t /*Location*/, int32_t /*Action*/) { return false; }
 bool IsStartupRegistered() { return false; }
@@ -187,8 +187,9 @@ void InitializeApplication(bool SkipInstanceAndLog) {
       !ProcessCommandLine().contains(QStringLiteral("-Minimized")))
     ShowSplashScreen(true);
   const TDateTime Now = LocalNow();
-  if (AutomaticUpdateDue(Now)) {
-    CheckForUpdate(false);
+  if (UpdateCheckBuilt && AutomaticUpdateDue(Now)) {
+    // In the background: its messages wait until the main window is shown.
+    CommonRoutines.CheckForUpdate(false, nullptr);
     // Also after a failed check, which must not run again at every start.
     LastUpdate = Now;
   }
@@ -210,6 +211,8 @@ void InitializeMainForm(QWidget* Form) {
 }
 
 void FinalizeApplication() {
+  // A check still waiting for the network must not hold up the end.
+  if (UpdateCheckBuilt) StopUpdateChecks();
   if (MainIni) {
     MainIni->UnregisterRW(CommonMenu);
     if (TDictionary* D = GuiDictionary()) MainIni->UnregisterRW(static_cast<TTextDictionary*>(D));

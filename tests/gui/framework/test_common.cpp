@@ -7,7 +7,9 @@
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uDIniFile.h"
 #include "base/settings/uLog.h"
+#include "gui/controls/uDButton.h"
 #include "gui/controls/uDForm.h"
+#include "gui/dialogs/uOptionsDlg.h"
 #include "gui/framework/uCommon.h"
 #include "support/GuiTestSupport.h"
 
@@ -20,7 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,11 +78,11 @@ class CommonMenuTest : public ::testing::Test {
     CommonRoutines.ShowMessages = [this] { Calls << QStringLiteral("Messages"); };
     CommonRoutines.ShowParameters = [this] { Calls << QStringLiteral("Parameters"); };
     CommonRoutines.ShowAbout = [this](QWidget* Form) { Calls << QStringLiteral("About ") + Form->objectName(); };
-    CommonRoutines.CheckForUpdate = [this](bool Verbose) {
-      // From the worker, and while the item is off.
+    CommonRoutines.CheckForUpdate = [this](bool Verbose, std::function<void()> Done) {
+      // Started while the item is off; the check ends when Done is called.
       const bool Off = CommonMenu->CheckForUpdate1 && !CommonMenu->CheckForUpdate1->isEnabled();
-      const bool Worker = QThread::currentThread() != QCoreApplication::instance()->thread();
-      UpdateCall = QStringLiteral("CheckForUpdate %1 %2 %3").arg(Verbose).arg(Off).arg(Worker);
+      UpdateCall = QStringLiteral("CheckForUpdate %1 %2").arg(Verbose).arg(Off);
+      UpdateDone = std::move(Done);
     };
     CommonRoutines.Shortcut = [this](int32_t Location, int32_t Action) {
       Calls << QStringLiteral("Shortcut %1 %2").arg(Location).arg(Action);
@@ -116,6 +120,7 @@ class CommonMenuTest : public ::testing::Test {
   QMenuBar* Bar = nullptr;
   QStringList Calls;
   QString UpdateCall;
+  std::function<void()> UpdateDone;
   TCommonRoutines SavedRoutines;
 
  private:
@@ -132,9 +137,10 @@ TEST_F(CommonMenuTest, ItemsGoWhereTheirMenusAreWithSeparatorsOnlyBetweenItems) 
                          "Log [View Log File, View All Log Files, Logging Level [Confirmation, Debug, Information, "
                          "Warning, Error, Fatal Error, None]]"}));
   // No local manual in this data folder: no item for it; the separator before the update
-  // check always.
-  EXPECT_EQ(Items(Menu("Help1")), (QStringList{"Web Homepage", "View Messages...", "View Parameters...", "-",
-                                               "Check For Update...", "About..."}));
+  // check always, and the check's item only in a build that has the check.
+  QStringList Help{"Web Homepage", "View Messages...", "View Parameters...", "-"};
+  if (UpdateCheckBuilt) Help << "Check For Update...";
+  EXPECT_EQ(Items(Menu("Help1")), Help << "About...");
   EXPECT_NE(Item("FatalError21"), nullptr);
   EXPECT_EQ(Item("FatalError21")->data().toInt(), int(mlFatalError));
 
@@ -186,14 +192,18 @@ TEST_F(CommonMenuTest, EveryItemCallsItsRoutine) {
   EXPECT_EQ(Calls, QStringList{QStringLiteral("Open ") + Log.FileName()});
   MainLog = nullptr;
 
-  // The update check runs in a worker with the item off, and the item comes back on.
-  const TDateTime Before = LocalNow();
-  Item("CheckForUpdate1")->trigger();
-  EXPECT_FALSE(Item("CheckForUpdate1")->isEnabled());
-  ASSERT_TRUE(WaitForWorkers());
-  EXPECT_EQ(UpdateCall, QStringLiteral("CheckForUpdate 1 1 1"));
-  EXPECT_TRUE(Item("CheckForUpdate1")->isEnabled());
-  EXPECT_GE(LastUpdate, Before);
+  // The update check starts with the item off, which comes back on only when it has ended.
+  if (UpdateCheckBuilt) {
+    const TDateTime Before = LocalNow();
+    Item("CheckForUpdate1")->trigger();
+    EXPECT_EQ(UpdateCall, QStringLiteral("CheckForUpdate 1 1"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Item("CheckForUpdate1")->isEnabled());
+    ASSERT_TRUE(UpdateDone);
+    UpdateDone();
+    EXPECT_TRUE(Item("CheckForUpdate1")->isEnabled());
+    EXPECT_GE(LastUpdate, Before);
+  }
 
   // The real opener gets the file as its one argument, however the name looks.
   CommonRoutines.Open = SavedRoutines.Open;
@@ -256,6 +266,23 @@ TEST_F(CommonMenuTest, LoggingLevelChangesTheNextLineAndIsNotStored) {
   const QByteArray Options = Saved.readAll();
   EXPECT_TRUE(Options.contains("[Global Options]"));
   EXPECT_FALSE(Options.contains("Level")) << Options.toStdString();
+}
+
+// A build without the update check shows none of its options.
+TEST_F(CommonMenuTest, TheGlobalOptionsDialogShowsTheUpdateOptionsOnlyWithTheCheck) {
+  QStringList Shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* F = qobject_cast<TfOptions*>(W); F && F->isVisible()) {
+        for (const char* Name : {"WindowBackgroundColor", "AutomaticallyCheckForUpdate", "CheckForUpdateDaysPeriod"})
+          if (F->findChild<QWidget*>(QLatin1String(Name))) Shown << QLatin1String(Name);
+        QTest::mouseClick(F->ButtonCancel, Qt::LeftButton);
+      }
+  });
+  SavedRoutines.ShowGlobalOptions();
+  QStringList Expected{"WindowBackgroundColor"};
+  if (UpdateCheckBuilt) Expected << "AutomaticallyCheckForUpdate" << "CheckForUpdateDaysPeriod";
+  EXPECT_EQ(Shown, Expected);
 }
 
 TEST_F(CommonMenuTest, AChangedGlobalOptionActsAtOnce) {

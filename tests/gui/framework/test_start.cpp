@@ -203,8 +203,15 @@ class StartRun : public testing::Test {
     AppDataDirExisted = true;  // a returning user, unless a test says otherwise
     InitGlobalOptions();
     RunCount = 0;
+    // The automatic check of a first start is recorded, not run against the real web site.
+    SavedRoutines = CommonRoutines;
+    CommonRoutines.CheckForUpdate = [this](bool Verbose, std::function<void()> Done) {
+      UpdateChecks << Verbose;
+      if (Done) Done();
+    };
   }
   void TearDown() override {
+    CommonRoutines = SavedRoutines;
     for (const TSaved& Variable : Saved) {
       if (Variable.Set)
         qputenv(Variable.Name, Variable.Value);
@@ -226,6 +233,8 @@ class StartRun : public testing::Test {
   QTemporaryDir Dir;
   std::vector<TSaved> Saved;
   QString SavedIni, SavedLog, SavedLanguageDir;
+  TCommonRoutines SavedRoutines;
+  QList<bool> UpdateChecks;
 };
 
 TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
@@ -239,6 +248,8 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   InitializeApplication(false);
   ASSERT_NE(MainIni, nullptr);
   ASSERT_NE(MainLog, nullptr);
+  // Never checked before: the automatic check starts, quietly unless there is news.
+  EXPECT_EQ(UpdateChecks, UpdateCheckBuilt ? QList<bool>{false} : QList<bool>{});
   EXPECT_FALSE(QFile::exists(Stale));
   EXPECT_EQ(RunCount, 1u);
   EXPECT_TRUE(CheckSingleInstance());
