@@ -17,7 +17,7 @@ PACKAGES=(
   libcurl4-openssl-dev openssl python3
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
   libcanberra-dev libpulse-dev libxrandr-dev
-  xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
   locales
 )
 

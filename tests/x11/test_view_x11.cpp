@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -179,9 +180,10 @@ TEST_F(ViewX11, SortFilterResizeAndCopyAsAPersonWould) {
   Shot(Form, "5-selected");
 
   // Closing the dialog by Escape shows every row again; the selection stays.
+  const QPointer<TfFindDialog> Dialog = D;  // it frees itself when closed
   ASSERT_TRUE(Focus(D));
   ASSERT_TRUE(Keys(QStringLiteral("Escape")));
-  EXPECT_FALSE(D->isVisible());
+  EXPECT_TRUE(Dialog.isNull() || !Dialog->isVisible());
   EXPECT_EQ(View->FilteredRowCount(), int32_t(Rows.size()));
   EXPECT_EQ(View->SelCount(), 3);
   Shot(Form, "6-all-rows-again");

@@ -7,6 +7,7 @@
 #include "base/framework/uParams.h"
 #include "base/framework/uPaths.h"
 #include "base/framework/uProjectInfo.h"
+#include "base/framework/uShortcuts.h"
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
 #include "gui/dialogs/uMsgDlg.h"
@@ -86,8 +87,12 @@ TCommonRoutines CommonRoutines = {
     .ShowParameters = [] { ShowParamHelp(); },
     .CheckForUpdate = [](bool Verbose, std::function<void()> Done) { StartUpdateCheck(Verbose, std::move(Done)); },
     .ShowAbout = [](QWidget*) {},         // the About dialog puts itself in
-    .Shortcut = [](int32_t, int32_t) {},  // desktop integration puts itself in
-    .StartAtLogin = [](bool) {},
+    .Shortcut = [](int32_t Location, int32_t Action) { ShortcutAction(Location, Action); },
+    .StartAtLogin =
+        [](bool Register) {
+          if (Register) RegisterStartup();
+          else UnregisterStartup();
+        },
     .Splash = [](bool) {},  // the splash screen puts itself in
 };
 

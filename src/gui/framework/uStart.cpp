@@ -6,6 +6,7 @@
 #include "base/framework/uFiles.h"
 #include "base/framework/uParams.h"
 #include "base/framework/uProjectInfo.h"
+#include "base/framework/uShortcuts.h"
 #include "base/messages/uMsg.h"
 #include "base/settings/uDIniFile.h"
 #include "base/settings/uLog.h"
@@ -45,9 +46,6 @@ QPointer<QWidget> MainFormOfRun;
 
 void ShowSplashScreen(bool /*WithHourglass*/) {}
 void HideSplashScreen(bool /*Immediately*/) {}
-// Location 0 Start Menu, 1 desktop, 2 Quick Launch; Action 0 test, 1 create, 2 delete.
-bool ShortcutAction(int32_t /*Location*/, int32_t /*Action*/) { return false; }
-bool IsStartupRegistered() { return false; }
 void PrepareMenu(QWidget* /*Menu*/) {}
 void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
 void FreeSounds() {}
@@ -164,6 +162,7 @@ bool CheckSingleInstance() {
 
 void InitializeApplication(bool SkipInstanceAndLog) {
   if (MainIniFileName.isEmpty()) InitPaths();
+  InitShortcuts();
   if (!SkipInstanceAndLog) {
     // Nothing of a second start may reach the log or the options file.
     if (!CheckSingleInstance()) _exit(1);

@@ -5,6 +5,7 @@
 #include "base/framework/uFiles.h"
 #include "base/framework/uParams.h"
 #include "base/framework/uPaths.h"
+#include "base/framework/uShortcuts.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uDIniFile.h"
 #include "gui/controls/uDTimer.h"
@@ -189,10 +190,11 @@ class StartRun : public testing::Test {
   void SetUp() override {
     EnsureApplication();
     ASSERT_TRUE(Dir.isValid());
-    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
       Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
     qputenv("HOME", Dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", Dir.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", Dir.filePath("data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", Dir.filePath("run").toUtf8());
     qputenv("TMPDIR", Dir.path().toUtf8());
     mkdir(Dir.filePath("run").toUtf8().constData(), 0700);
@@ -274,7 +276,11 @@ TEST_F(StartRun, StartsServesLaterStartsAndEndsInOrder) {
   EXPECT_TRUE(SpinUntil([&] { return !Offered.isEmpty(); }));
   EXPECT_EQ(Offered, QStringLiteral("Global Options"));
   Answer.stop();
-  EXPECT_EQ(GlobalParam(goStartMenuIcon), 0);  // no shortcut exists in this home
+  // The first start put the program into the application menu, and the option says so.
+  EXPECT_TRUE(QFile::exists(ShortcutFileName(slStartMenu)));
+  EXPECT_TRUE(ShortcutFileName(slStartMenu).startsWith(Dir.path()));
+  EXPECT_NE(GlobalParam(goStartMenuIcon), 0);
+  EXPECT_EQ(GlobalParam(goDesktopIcon), 0);
 
   // A later start of the same program hands over "-Log=Debug": it runs here, and the
   // hidden, not minimised window comes forward.
