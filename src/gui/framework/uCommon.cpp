@@ -68,7 +68,7 @@ TCommonRoutines CommonRoutines = {
                             [](int32_t Option) { CommonMenu->GlobalOptionChanged(Option); }, GlobalParams);
         },
     .FirstStart = [] {},
-    .ShowSounds = [] {},         // the sounds dialog puts itself in
+    .ShowSounds = [] {},         // the sounds dialog puts itself in at start-up
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
     .CheckForUpdate = [](bool) {},        // the version check puts itself in

@@ -49,7 +49,6 @@ bool ShortcutAction(int32_t /*Location*/, int32_t /*Action*/) { return false; }
 bool IsStartupRegistered() { return false; }
 void PrepareMenu(QWidget* /*Menu*/) {}
 void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
-void FreeSounds() {}
 void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------
@@ -172,6 +171,8 @@ void InitializeApplication(bool SkipInstanceAndLog) {
       ShowError(QStringLiteral("The check for another running instance failed: %1"), {PendingInstanceProblem});
     PendingInstanceProblem.clear();
     PlayWindowsSoundHook = PlayWindowsSound;
+    CommonRoutines.ShowSounds = ShowSoundsDialog;
+    StopSound();
     // Only the sole instance may take a working file for a killed writer's.
     if (InstanceServer) DeleteStaleWorkingFiles(FolderOf(MainIniFileName));
   }
