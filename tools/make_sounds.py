@@ -60,7 +60,9 @@ def linear_to_mulaw(sample):
     if value < 0:
         value, mask = -value, 0x7F
     value = min(value, 8159) + 0x21
-    segment = min(max(value.bit_length() - 6, 0), 7)
+    segment = max(value.bit_length() - 6, 0)
+    if segment > 7:  # past the last segment: the loudest code
+        return 0x7F ^ mask
     return ((segment << 4) | ((value >> (segment + 1)) & 0x0F)) ^ mask
 
 
