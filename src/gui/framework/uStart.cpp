@@ -18,6 +18,7 @@
 #include "gui/platform/uSingleInstance.h"
 #include "gui/platform/uWatchActivation.h"
 #include "gui/sound/uSounds.h"
+#include "gui/sound/uSoundsDlg.h"
 
 #include <QApplication>
 #include <QDateTime>

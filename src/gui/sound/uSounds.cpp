@@ -15,6 +15,7 @@ std::vector<TDSound> DSounds;
 bool SoundsEnabled = true;
 bool MusicEnabled = true;
 bool SoundEventsChanged = false;
+TSoundsDialogHooks SoundsDialogHooks;
 
 namespace {
 
@@ -48,12 +49,6 @@ bool OptionsRegistered = false;
 // The stereo copy that plays now.
 std::unique_ptr<TWave> PlayingWave;
 
-void RegisterOptions() {
-  if (OptionsRegistered || !MainIni) return;
-  OptionsRegistered = true;
-  MainIni->RegisterRW(&Sounds, [](bool Save) { RWSoundOptions(Save); });
-}
-
 std::unique_ptr<TWave> LoadWave(const QString& FileName) {
   auto Wave = std::make_unique<TWave>();
   if (!FileName.isEmpty()) Wave->ReadFromFile(ExpandDir(FileName));
@@ -64,6 +59,12 @@ std::unique_ptr<TWave> LoadWave(const QString& FileName) {
 uint32_t Volume(int64_t Part, int64_t Width) { return uint32_t(std::clamp<int64_t>(Part * 65536 / Width, 0, 65536)); }
 
 }  // namespace
+
+void RegisterSoundOptions() {
+  if (OptionsRegistered || !MainIni) return;
+  OptionsRegistered = true;
+  MainIni->RegisterRW(&Sounds, [](bool Save) { RWSoundOptions(Save); });
+}
 
 void AddSounds(const QStringList& Names, bool Disabled) {
   for (const QString& Name : Names) {
@@ -84,7 +85,7 @@ void AddSounds(const QStringList& Names, bool Disabled) {
 void PlayEventSound(int32_t Index, int32_t X, int32_t Width) {
   if (Index < 0 || size_t(Index) >= Sounds.size()) return;
   // Registering reads section "Sounds", switch and events, before either is asked.
-  RegisterOptions();
+  RegisterSoundOptions();
   TSound& Sound = Sounds[size_t(Index)];
   const bool Plays = SoundsEnabled && Sound.Enabled;
   MainLogAdd(QStringLiteral("Event sound ") + Sound.Name + QStringLiteral(" at ") + IntToText(X, ofIO) +
@@ -140,25 +141,16 @@ void RWSoundOptions(bool Save) {
       if (Sound.FileName != Before) Sound.Wave.reset();
     }
   }
-  if (!Save && SoundsDialog()) SoundsDialog()->Init();
+  if (!Save && SoundsDialogHooks.Refresh) SoundsDialogHooks.Refresh();
 }
 
 void FreeSounds() {
   StopSound();
-  if (TfSounds* Dialog = SoundsDialog()) {
-    Dialog->close();
-    delete Dialog;
-  }
+  if (SoundsDialogHooks.Close) SoundsDialogHooks.Close();
   if (OptionsRegistered && MainIni) MainIni->UnregisterRW(&Sounds);
   OptionsRegistered = false;
   for (TSound& Sound : Sounds) Sound.Wave.reset();
   for (TDSound& Copy : DSounds) Copy.Wave.reset();
   PlayingWave.reset();
   ShutdownSoundOutput();
-}
-
-void ShowSoundsDialog() {
-  RegisterOptions();
-  TfSounds Dialog;
-  Dialog.ShowModal();
 }

@@ -4,18 +4,13 @@
 #pragma once
 
 #include "base/sound/uWave.h"
-#include "gui/controls/uDForm.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
-
-class QAction;
-class QMenu;
-class TDButton;
-class TDView;
 
 struct TSound {
   std::unique_ptr<TWave> Wave;  // loaded on first play
@@ -61,55 +56,17 @@ QString GetWindowsSoundFile(int32_t Index);
 void PlaySoundFile(const QString& FileName);
 // Stops what plays, at once.
 void StopSound();
-// Options → Sounds...: the dialog, modal.
-void ShowSoundsDialog();
 // Reads or writes section "Sounds"; an open dialog shows what was read.
 void RWSoundOptions(bool Save);
 // Stops the sound, closes the dialog, writes the options and frees every wave.
 void FreeSounds();
+// The first play or the dialog reads section "Sounds" and keeps it registered.
+void RegisterSoundOptions();
 
-class TfSounds : public TDForm {
-  Q_OBJECT
-
- public:
-  explicit TfSounds(QWidget* AOwner = nullptr);
-  ~TfSounds() override;
-
-  // Fills the working copies from the events and repaints the list.
-  void Init();
-  // Commands of the pop-up menu on the selected rows.
-  void Preview();
-  void SetEnabledOfSelection(bool Enabled);
-  // FileName empty asks with the open-file dialog; a name given is taken as chosen.
-  void SelectFile(const QString& FileName = QString());
-  void SetDefault();
-  void SetBeep();
-  void Apply();
-  // The menu's state for the focused row, as it is when the menu opens.
-  void UpdateMenu();
-
-  TDView* DViewSounds = nullptr;
-  QMenu* PopupMenu = nullptr;
-  QAction* Preview1 = nullptr;
-  QAction* Enable1 = nullptr;
-  QAction* Disable1 = nullptr;
-  QAction* Select1 = nullptr;
-  QAction* SetDefault1 = nullptr;
-  QAction* SetBeep1 = nullptr;
-  TDButton* ButtonOK = nullptr;
-  TDButton* ButtonCancel = nullptr;
-  TDButton* ButtonApply = nullptr;
-
- protected:
-  void showEvent(QShowEvent* Event) override;
-  void closeEvent(QCloseEvent* Event) override;
-
- private:
-  void RWOptions(bool Save);
-  void GetData(QString& Data, int32_t Column, int32_t Row, const QRect& Rect);
-  std::vector<int32_t> SelectedRows() const;
-  void Changed();
+// The open "Sounds" dialog puts itself in: shown again after the options were read,
+// closed when the sounds are freed.
+struct TSoundsDialogHooks {
+  std::function<void()> Refresh;
+  std::function<void()> Close;
 };
-
-// The dialog while it is open (tests drive it), else null.
-TfSounds* SoundsDialog();
+extern TSoundsDialogHooks SoundsDialogHooks;

@@ -1,5 +1,5 @@
-// The "Sounds" dialog: every program sound event in a data view, changed through the
-// view's pop-up menu on a working copy that Apply hands to the events.
+#include "gui/sound/uSoundsDlg.h"
+
 #include "base/core/uServices.h"
 #include "base/format/uOutputFormat.h"
 #include "base/framework/uFiles.h"
@@ -46,6 +46,8 @@ TfSounds* SoundsDialog() { return OpenDialog.data(); }
 
 TfSounds::TfSounds(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fSounds")) {
   OpenDialog = this;
+  SoundsDialogHooks.Refresh = [this] { Init(); };
+  SoundsDialogHooks.Close = [this] { close(); };
   SetCaption(QStringLiteral("Sounds"));
   SetBackground(baGradient);
   setMinimumSize(458, 160);
@@ -115,7 +117,9 @@ TfSounds::TfSounds(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fSounds")) 
 }
 
 TfSounds::~TfSounds() {
-  if (OpenDialog == this) OpenDialog = nullptr;
+  if (OpenDialog != this) return;
+  OpenDialog = nullptr;
+  SoundsDialogHooks = {};
 }
 
 void TfSounds::RWOptions(bool Save) {
@@ -277,4 +281,10 @@ void TfSounds::UpdateMenu() {
   Disable1->setEnabled(Valid);
   Enable1->setChecked(Valid && DSounds[size_t(Row)].Enabled);
   Disable1->setChecked(Valid && !DSounds[size_t(Row)].Enabled);
+}
+
+void ShowSoundsDialog() {
+  RegisterSoundOptions();
+  TfSounds Dialog;
+  Dialog.ShowModal();
 }
