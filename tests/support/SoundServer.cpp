@@ -1,5 +1,7 @@
 #include "support/SoundServer.h"
 
+#include "base/sound/uWave.h"
+
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -114,4 +116,16 @@ TRecording TSoundServer::Record(const std::function<void()>& Action, uint32_t Ms
 
 void SetNoSoundServer() {
   qputenv("PULSE_SERVER", QByteArrayLiteral("unix:/nonexistent/ohmbridge-no-sound-server"));
+}
+
+QByteArray ToneWave(uint32_t Ms, int16_t Level, double Hz) {
+  TWave W(1, 16, ServerRate);
+  const uint32_t Frames = ServerRate * Ms / 1000;
+  W.SetSampleCount(Frames);
+  for (uint32_t I = 0; I < Frames; ++I) {
+    const auto V = int16_t(std::lround(Level * std::sin(2 * M_PI * Hz * I / ServerRate)));
+    W.Data()[2 * I] = uint8_t(V & 0xFF);
+    W.Data()[2 * I + 1] = uint8_t(uint16_t(V) >> 8);
+  }
+  return W.Image();
 }

@@ -42,5 +42,8 @@ class TSoundServer {
   std::unique_ptr<QProcess> FDaemon;
 };
 
+// A mono 16-bit wave file image at the server's rate: a sine of Hz at Level, Ms long.
+QByteArray ToneWave(uint32_t Ms, int16_t Level, double Hz = 1000);
+
 // Points PULSE_SERVER at a socket where no server listens.
 void SetNoSoundServer();

@@ -23,19 +23,6 @@ namespace {
 
 constexpr int16_t ToneLevel = 16000;
 
-// Mono 16-bit at the server's rate: a 1 kHz tone of ToneLevel, Ms long.
-QByteArray ToneFile(uint32_t Ms) {
-  TWave W(1, 16, ServerRate);
-  const uint32_t Frames = ServerRate * Ms / 1000;
-  W.SetSampleCount(Frames);
-  for (uint32_t I = 0; I < Frames; ++I) {
-    const auto V = int16_t(std::lround(ToneLevel * std::sin(2 * M_PI * 1000.0 * I / ServerRate)));
-    W.Data()[2 * I] = uint8_t(V & 0xFF);
-    W.Data()[2 * I + 1] = uint8_t(uint16_t(V) >> 8);
-  }
-  return W.Image();
-}
-
 int32_t EventIndex(const QString& Name) {
   for (size_t I = 0; I < Sounds.size(); ++I)
     if (Sounds[I].Name == Name) return int32_t(I);
@@ -57,8 +44,8 @@ class SoundServerTest : public ::testing::Test {
       F.open(QIODevice::WriteOnly);
       F.write(Bytes);
     };
-    Write(QStringLiteral("click.wav"), ToneFile(60));
-    Write(QStringLiteral("long.wav"), ToneFile(3000));
+    Write(QStringLiteral("click.wav"), ToneWave(60, ToneLevel));
+    Write(QStringLiteral("long.wav"), ToneWave(3000, ToneLevel));
     if (EventIndex(QStringLiteral("TestClick")) < 0) AddSounds({QStringLiteral("TestClick"), QStringLiteral("TestLong")}, false);
   }
   static void TearDownTestSuite() {
