@@ -162,7 +162,7 @@ TEST_F(SoundsDialogX11, WhatIsHeardIsWhatTheDialogShows) {
   EXPECT_EQ(Row[1], QStringLiteral("Yes"));
   EXPECT_TRUE(Row.size() < 3 || Row[2].isEmpty());
   D.reset();
-  EXPECT_TRUE(Messages.Shown.empty());
+  for (const TShownMessage& M : Messages.Shown) ADD_FAILURE() << "shown: " << M.Filled().toStdString();
 }
 
 }  // namespace
