@@ -51,7 +51,7 @@ std::unique_ptr<TWave> PlayingWave;
 
 std::unique_ptr<TWave> LoadWave(const QString& FileName) {
   auto Wave = std::make_unique<TWave>();
-  if (!FileName.isEmpty()) Wave->ReadFromFile(ExpandDir(FileName));
+  if (!FileName.isEmpty()) Wave->ReadFromFile(ExpandSoundFile(FileName));
   return Wave;
 }
 
@@ -118,11 +118,19 @@ void PlayWindowsSound(int32_t Index) {
   if (!Event.isEmpty()) PlayThemeSound(Event);
 }
 
+QString ExpandSoundFile(const QString& FileName) {
+  const QString Expanded = ExpandDir(FileName);
+  const QString Folder = QStringLiteral("Sounds/");
+  if (FileName.startsWith(Folder) && !FileExistsEx(Expanded) && !SoundsDir.isEmpty())
+    return SoundsDir + FileName.mid(Folder.size());
+  return Expanded;
+}
+
 void PlaySoundFile(const QString& FileName) {
   MainLogAdd(QStringLiteral("Play sound ") + FileName + QStringLiteral("."), mlDebug);
   if (FileName.isEmpty()) return;
   TWave Wave;
-  Wave.ReadFromFile(ExpandDir(FileName));
+  Wave.ReadFromFile(ExpandSoundFile(FileName));
   // The output holds its own reference to the samples.
   Wave.Play();
 }
@@ -131,8 +139,14 @@ void StopSound() { StopSoundOutput(); }
 
 void RWSoundOptions(bool Save) {
   if (!MainIni) return;
-  MainIni->RWBool(SoundsSection, QStringLiteral("Enabled"), SoundsEnabled, Save);
-  MainIni->RWBool(SoundsSection, QStringLiteral("Music"), MusicEnabled, Save);
+  // A switch is written only when it differs from the file (a missing key counts as on):
+  // a button pressed once must not be enough to make the options file change at exit.
+  const auto RWSwitch = [Save](const QString& Key, bool& Value) {
+    if (!Save) Value = MainIni->ReadBool(SoundsSection, Key, Value);
+    else if (Value != MainIni->ReadBool(SoundsSection, Key, true)) MainIni->WriteBool(SoundsSection, Key, Value);
+  };
+  RWSwitch(QStringLiteral("Enabled"), SoundsEnabled);
+  RWSwitch(QStringLiteral("Music"), MusicEnabled);
   if (!Save || SoundEventsChanged) {
     for (TSound& Sound : Sounds) {
       const QString Before = Sound.FileName;

@@ -52,6 +52,9 @@ void PlayEventSound(int32_t Index, int32_t X, int32_t Width);
 void PlayWindowsSound(int32_t Index);
 // The sound theme's name for Windows sound Index, empty for none.
 QString GetWindowsSoundFile(int32_t Index);
+// The file of a sound: a relative name is taken beside the program; one in "Sounds/" that
+// is not there comes from the installed sounds folder (SoundsDir).
+QString ExpandSoundFile(const QString& FileName);
 // Plays a wave file by name (a relative name is expanded); an empty name plays nothing.
 void PlaySoundFile(const QString& FileName);
 // Stops what plays, at once.

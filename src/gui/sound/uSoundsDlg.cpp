@@ -145,7 +145,7 @@ void TfSounds::Init() {
     Copy.FileName = Sounds[I].FileName;
     Copy.Enabled = Sounds[I].Enabled;
     Copy.Wave.reset();
-    const QString Expanded = ExpandDir(Copy.FileName);
+    const QString Expanded = ExpandSoundFile(Copy.FileName);
     Copy.Exists = !Copy.FileName.isEmpty() && FileExistsEx(Expanded);
     Copy.Length = Copy.Exists ? WaveLength(Expanded) : 0;
   }
@@ -220,7 +220,7 @@ void TfSounds::SelectFile(const QString& FileName) {
   if (Rows.empty()) return;
   QString Chosen = FileName;
   if (Chosen.isEmpty()) {
-    const QString Start = ExpandDir(DSounds[size_t(Rows.front())].FileName);
+    const QString Start = ExpandSoundFile(DSounds[size_t(Rows.front())].FileName);
     Chosen = QFileDialog::getOpenFileName(this, TranslateText(QStringLiteral("Select...")), Start,
                                           SoundWaveFilter() + QStringLiteral(";;") + AllFilesFilter());
     if (Chosen.isEmpty()) return;
@@ -229,8 +229,8 @@ void TfSounds::SelectFile(const QString& FileName) {
     TDSound& Copy = DSounds[size_t(Row)];
     Copy.FileName = Chosen;
     Copy.Wave = std::make_unique<TWave>();
-    Copy.Wave->ReadFromFile(ExpandDir(Chosen));
-    Copy.Exists = FileExistsEx(ExpandDir(Chosen));
+    Copy.Wave->ReadFromFile(ExpandSoundFile(Chosen));
+    Copy.Exists = FileExistsEx(ExpandSoundFile(Chosen));
     Copy.Length = Copy.Wave->Length();
   }
   Changed();
@@ -241,7 +241,7 @@ void TfSounds::SetDefault() {
     TDSound& Copy = DSounds[size_t(Row)];
     Copy.FileName = Sounds[size_t(Row)].DefaultFileName;
     Copy.Wave.reset();
-    const QString Expanded = ExpandDir(Copy.FileName);
+    const QString Expanded = ExpandSoundFile(Copy.FileName);
     Copy.Exists = !Copy.FileName.isEmpty() && FileExistsEx(Expanded);
     Copy.Length = Copy.Exists ? WaveLength(Expanded) : 0;
   }
@@ -263,14 +263,13 @@ void TfSounds::Apply() {
   for (size_t I = 0; I < Sounds.size() && I < DSounds.size(); ++I) {
     TSound& Sound = Sounds[I];
     TDSound& Copy = DSounds[I];
+    const bool Renamed = Sound.FileName != Copy.FileName;
     Sound.FileName = Copy.FileName;
     Sound.Enabled = Copy.Enabled;
-    if (Copy.Wave) {
-      Sound.Wave = std::move(Copy.Wave);
-    } else if (!Sound.FileName.isEmpty()) {
-      Sound.Wave = std::make_unique<TWave>();
-      Sound.Wave->ReadFromFile(ExpandDir(Sound.FileName));
-    }
+    // Another file is read when the event next plays: a missing file is then reported
+    // once, by the event that needs it, not by every event at each Apply.
+    if (Copy.Wave) Sound.Wave = std::move(Copy.Wave);
+    else if (Renamed && !Sound.FileName.isEmpty()) Sound.Wave.reset();
   }
 }
 

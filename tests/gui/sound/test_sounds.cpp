@@ -6,6 +6,7 @@
 #include "base/settings/uDIniFile.h"
 #include "base/sound/uSoundOutput.h"
 #include "base/sound/uWave.h"
+#include "gui/controls/uDButton.h"
 #include "gui/sound/uSounds.h"
 #include "support/GuiTestSupport.h"
 #include "support/RecordingLog.h"
@@ -13,6 +14,7 @@
 #include "support/SoundServer.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -198,6 +200,34 @@ TEST_F(SoundServerTest, CodedFilesSoundAsTheirPcmOriginal) {
   EXPECT_TRUE(Dialog.Shown.empty());
 }
 
+TEST_F(SoundServerTest, APressedButtonAtTheLeftEdgeClicksOnTheLeftOnly) {
+  TDButton B;
+  B.resize(75, 25);
+  B.move(-37, 100);  // its centre on the screen's left edge
+  B.grab();  // registers "BDown" and "BUp"
+  // Going down plays "BUp" (event number 1 of the button's two).
+  const int32_t Up = EventIndex(QStringLiteral("BUp"));
+  ASSERT_GE(Up, 0);
+  Sounds[size_t(Up)].Enabled = true;
+  Sounds[size_t(Up)].FileName = QStringLiteral(OHM_SOURCE_DIR "/data/Sounds/BUp.wav");
+  Sounds[size_t(Up)].Wave.reset();
+  B.show();
+  // Frames and the screen's reserved edges aside, the centre goes to the work area's left edge.
+  const int32_t Centre = B.mapToGlobal(QPoint(B.width() / 2, 0)).x() - B.screen()->availableGeometry().left();
+  B.move(B.x() - Centre, B.y());
+  ASSERT_EQ(B.mapToGlobal(QPoint(B.width() / 2, 0)).x(), B.screen()->availableGeometry().left());
+  const TRecording R = Hear([&] {
+    B.setDown(true);
+    B.grab();
+  });
+  B.setDown(false);
+  Sounds[size_t(Up)].Enabled = false;
+  EXPECT_GT(R.Peak(0), 3000) << "the shipped click";
+  EXPECT_EQ(R.Peak(1), 0);
+  const auto [First, Last] = R.Audible(100);
+  EXPECT_LT(double(Last - First) / ServerRate, 0.035);
+}
+
 TEST_F(SoundServerTest, WithoutAServerEverySoundIsSilentAndLoggedOnce) {
   ShutdownSoundOutput();  // drop the connection of earlier tests
   SetNoSoundServer();
@@ -217,6 +247,28 @@ TEST_F(SoundServerTest, WithoutAServerEverySoundIsSilentAndLoggedOnce) {
   EXPECT_TRUE(SoundOutputStats().ServerMissing);
   EXPECT_TRUE(Dialog.Shown.empty());
   ShutdownSoundOutput();
+}
+
+}  // namespace
+
+namespace {
+
+// The switches of section "Sounds" reach the file only when they differ from it, so that
+// the first sound of a run does not make the options file change at its end.
+TEST(SoundOptions, TheSwitchesAreWrittenOnlyWhenTheyDifferFromTheFile) {
+  TDIniFile Ini{QString()};
+  MainIni = &Ini;
+  RWSoundOptions(false);
+  EXPECT_TRUE(SoundsEnabled);
+  RWSoundOptions(true);
+  EXPECT_TRUE(Ini.SaveToText().trimmed().isEmpty()) << Ini.SaveToText().toStdString();
+  SoundsEnabled = false;
+  RWSoundOptions(true);
+  EXPECT_FALSE(Ini.ReadBool(QStringLiteral("Sounds"), QStringLiteral("Enabled"), true));
+  SoundsEnabled = true;
+  RWSoundOptions(true);
+  EXPECT_TRUE(Ini.ReadBool(QStringLiteral("Sounds"), QStringLiteral("Enabled"), false));
+  MainIni = nullptr;
 }
 
 }  // namespace
