@@ -5,7 +5,7 @@
 // - the CPU time of this process per second of sound played (a 10 s stereo tone).
 // A plain program: the times are wall-clock and CPU clocks around real playback.
 #include "base/core/uServices.h"
-#include "base/framework/uPaths.h"
+#include "base/framework/uFiles.h"
 #include "base/sound/uSoundOutput.h"
 #include "base/sound/uWave.h"
 #include "gui/controls/uDButton.h"
@@ -36,11 +36,18 @@ double PressToFirstSamples(TDButton& B, bool Down) {
   const int64_t Start = PerformanceCounter();
   B.setDown(Down);
   B.grab();  // the paint that plays the sound
-  while (SoundOutputStats().FirstWriteNs == Before) QThread::usleep(50);
+  const int64_t GiveUp = Start + 2 * PerfFrequency();
+  while (SoundOutputStats().FirstWriteNs == Before)
+    if (PerformanceCounter() > GiveUp) return -1;
+    else QThread::usleep(50);
   return double(SoundOutputStats().FirstWriteNs - Start) / 1e6;
 }
 
 void Report(const char* What, std::vector<double> Ms) {
+  if (std::count(Ms.begin(), Ms.end(), -1.0)) {
+    std::printf("%-44s no sound reached the server\n", What);
+    return;
+  }
   std::sort(Ms.begin(), Ms.end());
   std::printf("%-44s median %6.2f ms   p95 %6.2f ms   max %6.2f ms   (%zu presses)\n", What, Ms[Ms.size() / 2],
               Ms[Ms.size() * 95 / 100], Ms.back(), Ms.size());
@@ -60,7 +67,12 @@ int main() {
   TDButton B;
   B.resize(75, 25);
   B.grab();  // registers "BDown" and "BUp"
-  for (TSound& S : Sounds) S.Enabled = true;
+  // The shipped clicks, as the build tree has them beside the program's folder.
+  const QString Shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/../Sounds/");
+  for (TSound& S : Sounds) {
+    S.Enabled = true;
+    S.FileName = Shipped + S.Name + QStringLiteral(".wav");
+  }
 
   std::vector<double> Warm, Cold;
   for (int32_t I = 0; I < 200; ++I) {
@@ -72,7 +84,6 @@ int main() {
     Cold.push_back(PressToFirstSamples(B, I % 2 == 0));
     QThread::msleep(60);
   }
-  std::printf("Click files: %s\n", qPrintable(Sounds.front().FileName));
   Report("press to first samples, stream open", Warm);
   Report("press to first samples, worker and stream new", Cold);
 

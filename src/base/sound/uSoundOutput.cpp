@@ -14,10 +14,11 @@
 
 namespace {
 
-// The server buffers this much ahead: a stop or a new sound cuts in after at most this.
-constexpr uint32_t BufferMs = 40;
-// Samples are handed over in pieces this long, so that a new request is seen between them.
-constexpr uint32_t PieceMs = 10;
+// The server holds this much ahead of what sounds. A stop flushes it, so it delays
+// nothing; a larger buffer means fewer wake-ups (bench_sound: CPU per second played).
+constexpr uint32_t BufferMs = 100;
+// Samples are handed over in pieces this long: a new request is seen within one piece.
+constexpr uint32_t PieceMs = 25;
 // An unused stream is closed after this long; a second sound soon after (a button's
 // release after its press) finds it open and starts without connecting again.
 constexpr auto IdleClose = std::chrono::seconds(3);
