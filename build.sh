@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev openssl python3
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
-  libcanberra-dev libpulse-dev libxrandr-dev
+  libcanberra-dev libpulse-dev libxrandr-dev pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
   xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
   locales
 )

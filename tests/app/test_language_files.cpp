@@ -22,17 +22,21 @@
 #include "gui/controls/uDEdit.h"
 #include "gui/controls/uDImage.h"
 #include "base/framework/uGlobalOptions.h"
+#include "gui/controls/uDView.h"
 #include "gui/dialogs/uFindDialog.h"
 #include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
 #include "gui/locale/uDictionary.h"
+#include "gui/sound/uSounds.h"
+#include "gui/sound/uSoundsDlg.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScriptedDialog.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QAction>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -181,6 +185,13 @@ std::set<QString> WindowTexts() {
     Window.ButtonCalcClick();  // "Wait" and "Ready"
     TDImage View;  // the image view's menu, wherever a window offers it
     View.CreateZoom(nullptr);
+    TfSounds SoundsDialog;  // its columns, the "Yes" and "No" of its cells and its menu
+    AddSounds({QStringLiteral("Probe")}, true);
+    SoundsDialog.Init();
+    SoundsDialog.DViewSounds->grab();
+    Sounds.pop_back();
+    DSounds.pop_back();
+    for (QAction* Item : SoundsDialog.PopupMenu->actions()) AddText(Recorder.Asked, Item->text());
 
     // The message dialog with every level and every answer button.
     QStringList Captions;

@@ -102,7 +102,9 @@ class TApp {
     FProcess->start(OHMBRIDGE_PATH, Args);
     if (!FProcess->waitForStarted(10000)) return false;
     const QString Pid = QString::number(FProcess->processId());
-    const QString Found = Tool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 30000);
+    // --all: without it xdotool takes a window that meets any one condition (any window of
+    // the process: a message or the first start's options could pass for the main window).
+    const QString Found = Tool("xdotool", {"search", "--all", "--sync", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 30000);
     FWindow = Found.split('\n', Qt::SkipEmptyParts).value(0).toUInt();
     if (FWindow == 0) return false;
     Pause(300);  // let the first paint and the focus settle

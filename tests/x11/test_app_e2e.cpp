@@ -73,12 +73,10 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
     ASSERT_TRUE(App.Start());
 
     // First start: the global options come over the window; Escape leaves them as they are.
-    // (xdotool's own name search also reports the main window here: the titles are
-    // compared one by one.)
     const QString Pid = QString::number(App.Process()->processId());
     const auto OptionsWindow = [&] {
       for (const QString& W :
-           Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "."}).split('\n', Qt::SkipEmptyParts))
+           Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", "."}).split('\n', Qt::SkipEmptyParts))
         if (Tool("xdotool", {"getwindowname", W}).startsWith("Global Options")) return W;
       return QString();
     };
@@ -264,7 +262,7 @@ TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
   ASSERT_FALSE(Shown.trimmed().isEmpty()) << "no window: the start hangs";
   // Escape answers a message with its last button, Ignore; then the main window comes.
   auto IgnoreMessages = [&] {
-    for (const QString& Window : Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "Error"}, 3000)
+    for (const QString& Window : Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", "Error"}, 3000)
                                      .split('\n', Qt::SkipEmptyParts)) {
       Tool("xdotool", {"windowfocus", "--sync", Window});
       Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
@@ -274,7 +272,7 @@ TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
   QString Main;
   for (int Round = 0; Round < 10 && Main.isEmpty(); ++Round) {
     IgnoreMessages();
-    Main = Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed();
+    Main = Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed();
   }
   ASSERT_FALSE(Main.isEmpty()) << "the main window did not come";
   const uint32_t MainWindow = Main.split('\n').value(0).toUInt();
@@ -283,7 +281,7 @@ TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
     IgnoreMessages();
     // A request that came while the window was still settling is lost: asked again, as a
     // user would.
-    if (!Tool("xdotool", {"search", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed().isEmpty())
+    if (!Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 3000).trimmed().isEmpty())
       TApp::RequestCloseOf(MainWindow);
   }
   EXPECT_EQ(Program.state(), QProcess::NotRunning) << "the program did not end";

@@ -82,7 +82,7 @@ TCommonRoutines CommonRoutines = {
               if (CommonRoutines.ShowGlobalOptions) CommonRoutines.ShowGlobalOptions();
             });
         },
-    .ShowSounds = [] {},         // the sounds dialog puts itself in
+    .ShowSounds = [] {},         // the sounds dialog puts itself in at start-up
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
     .CheckForUpdate = [](bool Verbose, std::function<void()> Done) { StartUpdateCheck(Verbose, std::move(Done)); },

@@ -21,6 +21,7 @@
 #include "gui/platform/uSingleInstance.h"
 #include "gui/platform/uWatchActivation.h"
 #include "gui/sound/uSounds.h"
+#include "gui/sound/uSoundsDlg.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -48,7 +49,6 @@ void ShowSplashScreen(bool /*WithHourglass*/) {}
 void HideSplashScreen(bool /*Immediately*/) {}
 void PrepareMenu(QWidget* /*Menu*/) {}
 void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
-void FreeSounds() {}
 void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------
@@ -172,6 +172,8 @@ void InitializeApplication(bool SkipInstanceAndLog) {
       ShowError(QStringLiteral("The check for another running instance failed: %1"), {PendingInstanceProblem});
     PendingInstanceProblem.clear();
     PlayWindowsSoundHook = PlayWindowsSound;
+    CommonRoutines.ShowSounds = ShowSoundsDialog;
+    StopSound();
     // Only the sole instance may take a working file for a killed writer's.
     if (InstanceServer) DeleteStaleWorkingFiles(FolderOf(MainIniFileName));
   }
