@@ -1,6 +1,7 @@
 // The options dialog made from descriptions: its layout, checking as the user types, the
 // Apply rules, the default buttons and what reaches the owner.
 #include "base/framework/uOptions.h"
+#include "base/framework/uPaths.h"
 #include "gui/controls/uDButton.h"
 #include "gui/controls/uDEdit.h"
 #include "gui/dialogs/uOptionsDlg.h"
@@ -9,6 +10,9 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -135,6 +139,40 @@ TEST_F(OptionsDialog, OkWithoutChangesCallsNobodyAndCancelKeepsEarlierApplies) {
   EXPECT_EQ(Changed, std::vector<int32_t>{2});
   EXPECT_EQ(Params[2].Num(), 7);
   EXPECT_EQ(Params[1].Num(), 5);
+}
+
+// "..." of a folder option opens the folder browser where the option points and shows the
+// chosen folder with its separator; the missing folder's invalid look goes with it.
+TEST_F(OptionsDialog, TheFolderButtonChoosesAFolder) {
+  QTemporaryDir Dir;
+  const QString SavedExeDir = ExeDir;
+  ExeDir = Dir.path() + QStringLiteral("/program/");
+  QDir().mkpath(ExeDir + QStringLiteral("Logs"));
+  const std::vector<TOption> Options{{QStringLiteral("LogFolder"), vsDirectory, 0, 0, 0, 0, QStringLiteral("Gone/")}};
+  std::vector<TParam> Params;
+  auto Form = Make(Options, Params);
+  auto* Edit = static_cast<TDEdit*>(Form->Editor(0));
+  const QColor Missing = Edit->palette().color(QPalette::Base);
+  QString StartedIn, Title;
+  auto* Poll = new QTimer(Form.get());
+  QObject::connect(Poll, &QTimer::timeout, [&] {
+    if (auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      Poll->stop();
+      StartedIn = QDir(D->directory()).absolutePath();
+      Title = D->windowTitle();
+      D->selectFile(ExeDir + QStringLiteral("Logs"));
+      static_cast<QDialog*>(D)->accept();
+    }
+  });
+  Poll->start(5);
+  QTest::mouseClick(Form->EditButton(0), Qt::LeftButton);
+  EXPECT_EQ(StartedIn + u'/', ExeDir);  // "Gone/" is no more: its parent
+  EXPECT_EQ(Title, QStringLiteral("Select Log Folder."));
+  EXPECT_EQ(Edit->text(), ExeDir + QStringLiteral("Logs/"));
+  EXPECT_NE(Edit->palette().color(QPalette::Base), Missing);
+  QTest::mouseClick(Form->ButtonOk, Qt::LeftButton);
+  EXPECT_EQ(Params[0].Str, ExeDir + QStringLiteral("Logs/"));
+  ExeDir = SavedExeDir;
 }
 
 }  // namespace
