@@ -9,6 +9,7 @@
 #include "base/framework/uProjectInfo.h"
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
+#include "gui/dialogs/uAbout.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
 #include "gui/framework/uUpdateCheck.h"
@@ -85,7 +86,7 @@ TCommonRoutines CommonRoutines = {
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
     .CheckForUpdate = [](bool Verbose, std::function<void()> Done) { StartUpdateCheck(Verbose, std::move(Done)); },
-    .ShowAbout = [](QWidget*) {},         // the About dialog puts itself in
+    .ShowAbout = [](QWidget* Form) { ShowAbout(Form, true); },
     .Shortcut = [](int32_t, int32_t) {},  // desktop integration puts itself in
     .StartAtLogin = [](bool) {},
     .Splash = [](bool) {},  // the splash screen puts itself in
