@@ -5,6 +5,7 @@
 #include "base/files/uFile.h"
 #include "base/format/uOutputFormat.h"
 #include "base/framework/uGlobalOptions.h"
+#include "base/framework/uNewThread.h"
 #include "base/framework/uPaths.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/framework/uSysInfo.h"
@@ -89,6 +90,9 @@ TfAbout::TfAbout(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fAbout")) {
   DViewAbout->SetOnGetRowCount([this](QObject*) { return ListRowCount(); });
   DViewAbout->SetOnGetData([this](QObject*, QString& Data, int32_t Col, int32_t Row, const QRect&) {
     Data = ListText(Col, Row);
+  });
+  DViewAbout->SetOnDblClick([this](QObject*) {
+    if (const QString Link = RowLink(DViewAbout->ActualRow()); !Link.isEmpty()) ShellOpen(Link, QString());
   });
   ButtonSysInfo = MakeButton(this, "ButtonSysInfo", QStringLiteral("&System Info..."));
   ButtonMemoryStatus = MakeButton(this, "ButtonMemoryStatus", QStringLiteral("&Memory Status..."));
@@ -179,6 +183,20 @@ QString TfAbout::ListText(int32_t Column, int32_t Row) const {
     case 5: return Int64ToText(WriteCount.load(), ofDisplay);
     default: return BytesToText(WriteBytes.load(), ofDisplay);
   }
+}
+
+QString TfAbout::RowLink(int32_t Row) const {
+  if (FViewInfo != 0 || Row < 0 || Row >= ListRowCount()) return QString();
+  const auto Index = TProjectInfoName(UsedValues[size_t(Row)]);
+  return ProjectInfoLink(Index, GetProjectInfoValue(Index));
+}
+
+QString ProjectInfoLink(TProjectInfoName Name, const QString& Value) {
+  const QString Address = Value.trimmed();
+  if (Address.isEmpty()) return QString();
+  if (Name == piWeb) return Address;
+  if (Name == piEMail) return Address.startsWith(QStringLiteral("mailto:")) ? Address : QStringLiteral("mailto:") + Address;
+  return QString();
 }
 
 void TfAbout::LoadFile(const QString& AboutFile) {

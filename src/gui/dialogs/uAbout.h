@@ -4,6 +4,7 @@
 // to the system information.
 #pragma once
 
+#include "base/framework/uProjectInfo.h"
 #include "gui/controls/uDForm.h"
 
 #include <QPointer>
@@ -32,6 +33,9 @@ class TfAbout : public TDForm {
   // The list's rows as its owner gives them to the view.
   int32_t ListRowCount() const;
   QString ListText(int32_t Column, int32_t Row) const;
+  // What a row of the version list opens when it is double-clicked or Enter is pressed on
+  // it: the web address, or the e-mail address as a mailto link; empty for other rows.
+  QString RowLink(int32_t Row) const;
 
   // One step of the animation (the timer's event) and the picture it draws.
   void Timer1Timer();
@@ -80,6 +84,10 @@ class TfAbout : public TDForm {
   int64_t FLastSysInfo = 0;
   std::vector<TSpark> FSparks;
 };
+
+// What a project-information value opens from the version list: the web address itself, an
+// e-mail address as a mailto link; empty for the other values and for empty ones.
+QString ProjectInfoLink(TProjectInfoName Name, const QString& Value);
 
 // The first of GraphDir + Name + ".png", ".gif", ".jpg", ".jpeg", ".ico" that exists;
 // empty when none does.

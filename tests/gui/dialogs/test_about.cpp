@@ -76,6 +76,27 @@ TEST_F(AboutTest, VersionRowsAreTheNonEmptyProjectValuesWithSpacedNames) {
   EXPECT_EQ(About.DViewAbout->Columns()[0].Caption, QStringLiteral("Item Name"));
 }
 
+TEST_F(AboutTest, WebAndMailValuesAreLinks) {
+  struct TCase {
+    TProjectInfoName Name;
+    const char* Value;
+    const char* Link;
+  };
+  const TCase Cases[] = {
+      {piWeb, "https://torvek.example/ohmbridge/", "https://torvek.example/ohmbridge/"},
+      {piEMail, " ohm@torvek.example ", "mailto:ohm@torvek.example"},
+      {piEMail, "mailto:ohm@torvek.example", "mailto:ohm@torvek.example"},
+      {piEMail, "", ""},
+      {piWeb, "  ", ""},
+      {piCompanyName, "Torvek", ""},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(ProjectInfoLink(C.Name, QString::fromLatin1(C.Value)), QString::fromLatin1(C.Link)) << C.Value;
+  TfAbout About;
+  About.SetViewInfo(1);
+  EXPECT_TRUE(About.RowLink(0).isEmpty()) << "statistics rows open nothing";
+}
+
 TEST_F(AboutTest, StatisticsRowsShowCountsWithSeparatorsAndByteSizes) {
   const uint32_t SavedRunCount = RunCount;
   const int64_t SavedRunTime = RunTime, SavedReadBytes = ReadBytes, SavedWriteBytes = WriteBytes;
