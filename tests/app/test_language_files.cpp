@@ -23,10 +23,12 @@
 #include "gui/controls/uDImage.h"
 #include "base/framework/uGlobalOptions.h"
 #include "gui/controls/uDView.h"
+#include "gui/dialogs/uAbout.h"
 #include "gui/dialogs/uFindDialog.h"
 #include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
+#include "gui/dialogs/uSysInfoDlg.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/sound/uSounds.h"
 #include "gui/sound/uSoundsDlg.h"
@@ -217,6 +219,14 @@ std::set<QString> WindowTexts() {
     auto Params = GlobalParams;
     TfOptions Options(nullptr, GlobalOptions, Params, {}, {});
     Recorder.TranslateForm(&Options);
+
+    // About with both lists, and the system information window.
+    TfAbout About;
+    Recorder.TranslateForm(&About);
+    About.SetViewInfo(1);
+    About.SetViewInfo(0);
+    TfSysInfo SysInfoWindow;
+    Recorder.TranslateForm(&SysInfoWindow);
   }
   constexpr int64_t Day = 86400000;
   for (int64_t Ms : {Day, 2 * Day, 7 * Day, 14 * Day, 365 * Day, 730 * Day}) MsToText(Ms, 4, 0, ofDisplay);

@@ -10,6 +10,7 @@
 #include "base/framework/uShortcuts.h"
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
+#include "gui/dialogs/uAbout.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
 #include "gui/framework/uUpdateCheck.h"
@@ -86,7 +87,7 @@ TCommonRoutines CommonRoutines = {
     .ShowMessages = [] { ShowMessageHistory(); },
     .ShowParameters = [] { ShowParamHelp(); },
     .CheckForUpdate = [](bool Verbose, std::function<void()> Done) { StartUpdateCheck(Verbose, std::move(Done)); },
-    .ShowAbout = [](QWidget*) {},         // the About dialog puts itself in
+    .ShowAbout = [](QWidget* Form) { ShowAbout(Form, true); },
     .Shortcut = [](int32_t Location, int32_t Action) { ShortcutAction(Location, Action); },
     .StartAtLogin =
         [](bool Register) {

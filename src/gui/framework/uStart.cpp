@@ -7,6 +7,7 @@
 #include "base/framework/uParams.h"
 #include "base/framework/uProjectInfo.h"
 #include "base/framework/uShortcuts.h"
+#include "base/framework/uSysInfo.h"
 #include "base/messages/uMsg.h"
 #include "base/settings/uDIniFile.h"
 #include "base/settings/uLog.h"
@@ -179,6 +180,8 @@ void InitializeApplication(bool SkipInstanceAndLog) {
   }
   InitWatchActivation();
   InstallValueDialogs();
+  // The first usage sample too: the About dialog's first figure covers the time since start.
+  InitSysInfo();
   MainIni = new TDIniFile(MainIniFileName);
   MainIni->RegisterRW(CommonMenu, [](bool Save) { CommonMenu->RWCommon(Save); });
   CreateDictionary();
