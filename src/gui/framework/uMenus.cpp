@@ -164,12 +164,12 @@ QList<QAction*> VisibleItems(const QWidget* Parent) {
   return Items;
 }
 
-// The action a style option describes: by place when the widget has laid out its items,
-// else by text.
-QAction* ActionOfOption(const QStyleOptionMenuItem& Option, const QWidget* Widget) {
+// The action a style option describes: by place when the option is one being drawn (while
+// the items are measured, its rectangle is the whole menu's), else by text.
+QAction* ActionOfOption(const QStyleOptionMenuItem& Option, const QWidget* Widget, bool ByPlace) {
   if (!Widget) return nullptr;
   QAction* Found = nullptr;
-  if (Option.rect.isValid()) {
+  if (ByPlace && Option.rect.isValid()) {
     if (auto* Menu = qobject_cast<const QMenu*>(Widget))
       Found = Menu->actionAt(Option.rect.center());
     else if (auto* Bar = qobject_cast<const QMenuBar*>(Widget))
@@ -183,10 +183,10 @@ QAction* ActionOfOption(const QStyleOptionMenuItem& Option, const QWidget* Widge
   return nullptr;
 }
 
-TMenuItemLook LookOfOption(const QStyleOptionMenuItem& Option, const QWidget* Widget, bool BarItem,
+TMenuItemLook LookOfOption(const QStyleOptionMenuItem& Option, const QWidget* Widget, bool BarItem, bool Drawn,
                            TDBitmap& Icon) {
   TMenuItemLook Look;
-  QAction* Item = ActionOfOption(Option, Widget);
+  QAction* Item = ActionOfOption(Option, Widget, Drawn);
   if (Item && Widget) {
     Look = MenuItemLook(Item, Widget);
   } else {
@@ -216,7 +216,7 @@ class TMenuStyle : public QProxyStyle {
     if (Element == CE_MenuItem || Element == CE_MenuBarItem) {
       if (auto* Item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option)) {
         TDBitmap Icon;
-        DrawMenuItem(LookOfOption(*Item, Widget, Element == CE_MenuBarItem, Icon), *Painter, Item->rect);
+        DrawMenuItem(LookOfOption(*Item, Widget, Element == CE_MenuBarItem, true, Icon), *Painter, Item->rect);
         return;
       }
     }
@@ -250,7 +250,7 @@ class TMenuStyle : public QProxyStyle {
     if (Type == CT_MenuItem || Type == CT_MenuBarItem) {
       if (auto* Item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option)) {
         TDBitmap Icon;
-        const TMenuItemLook Look = LookOfOption(*Item, Widget, Type == CT_MenuBarItem, Icon);
+        const TMenuItemLook Look = LookOfOption(*Item, Widget, Type == CT_MenuBarItem, false, Icon);
         const QFont Font = Widget ? Widget->font() : Item->font;
         const QSize Measured = MeasureMenuItem(Look, Font);
         // A bar item's caption starts 6 pixels in; the same room on its right.

@@ -322,14 +322,19 @@ TEST_F(MenuLook, CaptionColoursAndGlyphs) {
 TEST_F(MenuLook, MenuDrawnThroughTheStyle) {
   SetGlobalParam(goWindowBackgroundTexture, 0);
   QMenu Menu;
-  Menu.addAction(QStringLiteral("First"));
+  QAction* First = Menu.addAction(QStringLiteral("First"));
+  QAction* Separator = Menu.addSeparator();
   Menu.addAction(QStringLiteral("Second"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Menu.addAction(QStringLiteral("Third"));
   PrepareMenu(&Menu);
   Menu.ensurePolished();
   Menu.adjustSize();
+  // Each item measured as itself, not as the item in the middle of the menu.
+  const QFontMetrics M(Menu.font());
+  EXPECT_EQ(Menu.actionGeometry(First).height(), 5 + M.height());
+  EXPECT_EQ(Menu.actionGeometry(Separator).height(), 11);
   const QImage Image = Menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(Image.isNull());
-  const QFontMetrics M(Menu.font());
   EXPECT_GE(Image.width(), 22 + M.horizontalAdvance(QStringLiteral("Second")) + 8 +
                                M.horizontalAdvance(QStringLiteral("Ctrl+S")));
   // Inside the frame: the plain menu colour around black captions.
