@@ -369,6 +369,7 @@ TEST(ToolButtons, WhichItemsGetButtons) {
   File->setObjectName(QStringLiteral("File1"));
   QAction* Open = AddItem(File, "Open1", true, &Clicks);
   Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Open->setData(5);
   AddItem(File, "NoIcon1", false, &Other);
   AddItem(File, "NoHandler1", true);
   AddItem(File, "Hidden1", true, &Other)->setVisible(false);
@@ -398,6 +399,7 @@ TEST(ToolButtons, WhichItemsGetButtons) {
   EXPECT_EQ(Button->size(), QSize(22, 22));
   EXPECT_TRUE(Button->Caption().isEmpty());
   EXPECT_FALSE(Button->Glyph().Empty());
+  EXPECT_EQ(Button->property("Tag").toInt(), 5);
   Button->click();
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Other, 0);
