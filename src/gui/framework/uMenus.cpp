@@ -220,7 +220,15 @@ class TMenuStyle : public QProxyStyle {
         return;
       }
     }
-    if (Element == CE_MenuEmptyArea || Element == CE_MenuBarEmptyArea) {
+    if (Element == CE_MenuBarEmptyArea) {
+      // The rest of the bar shaded like its items.
+      TMenuItemLook Rest;
+      Rest.BarItem = true;
+      Rest.Inactive = Widget && !Widget->isActiveWindow();
+      DrawMenuItem(Rest, *Painter, Option->rect);
+      return;
+    }
+    if (Element == CE_MenuEmptyArea) {
       Painter->fillRect(Option->rect, ToQ(clMenu));
       return;
     }
@@ -256,9 +264,12 @@ class TMenuStyle : public QProxyStyle {
         // A bar item's caption starts 6 pixels in; the same room on its right.
         if (Type == CT_MenuBarItem) return Measured + QSize(12, 0);
         // The menu adds the widest shortcut text as it writes it to the widest item.
+        // A popup item gets the room after the caption that a desktop menu leaves beside
+        // items it does not draw itself.
+        const QSize Room = Measured + QSize(8, 0);
         const qsizetype Tab = Item->text.indexOf(QLatin1Char('\t'));
-        if (Tab < 0) return Measured;
-        return Measured - QSize(QFontMetrics(Font).horizontalAdvance(Item->text.mid(Tab + 1)), 0);
+        if (Tab < 0) return Room;
+        return Room - QSize(QFontMetrics(Font).horizontalAdvance(Item->text.mid(Tab + 1)), 0);
       }
     }
     return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
