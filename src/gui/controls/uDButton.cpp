@@ -400,6 +400,12 @@ void TDButton::PlayPressSound(bool Pressed) {
   FLastDown = Pressed;
 }
 
+void TDButton::SetGlyph(const TDBitmap& Value) {
+  FGlyph.FromBitmap(Value);
+  FGlyphLoaded = true;
+  update();
+}
+
 void TDButton::LoadGlyph() {
   if (FGlyphLoaded) return;
   FGlyphLoaded = true;

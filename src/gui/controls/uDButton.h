@@ -87,6 +87,8 @@ class TDButton : public QAbstractButton {
   bool IsFocused() const;
   // Loaded on the first paint; empty when the Images folder has no picture for the name.
   TDBitmap& Glyph() { return FGlyph; }
+  // A glyph of the caller's in place of the one the name would find (tool buttons of menu items).
+  void SetGlyph(const TDBitmap& Value);
   // The face as last painted.
   const TDBitmap& Face() const { return FBitmap; }
 

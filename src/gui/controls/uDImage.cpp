@@ -1,4 +1,5 @@
 #include "gui/controls/uDImage.h"
+#include "gui/framework/uMenus.h"
 
 #include "base/core/uServices.h"
 #include "base/format/uOutputFormat.h"
@@ -874,6 +875,8 @@ void TDImage::CreateZoom(QMenu* Zoom1) {
       addAction(A);
       M[size_t(I)] = A;
     }
+    // The popup looks like the main menu that may hold the same items.
+    PrepareMenu(FPopup);
   }
   if (Zoom1 && Zoom1 != ZoomMenu) {
     // The same actions under the main-menu item: both menus show one state.

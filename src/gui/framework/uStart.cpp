@@ -17,6 +17,7 @@
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uLongOperation.h"
+#include "gui/framework/uMenus.h"
 #include "gui/framework/uUpdateCheck.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/platform/uSingleInstance.h"
@@ -48,8 +49,6 @@ QPointer<QWidget> MainFormOfRun;
 
 void ShowSplashScreen(bool /*WithHourglass*/) {}
 void HideSplashScreen(bool /*Immediately*/) {}
-void PrepareMenu(QWidget* /*Menu*/) {}
-void CreateToolButtons(QWidget* /*Menu*/, QWidget* /*Panel*/) {}
 void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -231,6 +232,8 @@ TEST_F(TImageView, ZoomMenuStepsAndLimits) {
   EXPECT_EQ(In->objectName(), "InZoom");
   EXPECT_EQ(Out->objectName(), "OutZoom");
   EXPECT_EQ(In->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  // The popup is drawn like the program's other menus.
+  EXPECT_NE(Img.PopupMenu()->style(), Img.style());
 
   EXPECT_TRUE(One->isChecked());
   EXPECT_FALSE(One->isEnabled());
