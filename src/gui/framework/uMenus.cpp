@@ -670,15 +670,17 @@ bool ToolButtonWanted(const QString& Name) {
 
 namespace {
 
-// Only QObject itself may count the receivers of a signal.
+// Only QObject itself may count the receivers of a signal; a pointer to that member, taken
+// where it is public, calls it on any object without pretending the object is another type.
 struct TSignalPeek : QObject {
   using QObject::receivers;
 };
+constexpr int (QObject::*CountReceivers)(const char*) const = &TSignalPeek::receivers;
 
 // A handler: someone besides the menus that show the item (and its group) listens to its
 // click; Qt's menus connect to the click of every item they hold.
 bool HasHandler(QAction* Item) {
-  const int Receivers = static_cast<TSignalPeek*>(static_cast<QObject*>(Item))->receivers(SIGNAL(triggered(bool)));
+  const int Receivers = (static_cast<const QObject*>(Item)->*CountReceivers)(SIGNAL(triggered(bool)));
   int Own = Item->actionGroup() ? 1 : 0;
   for (QObject* Shown : Item->associatedObjects())
     if (qobject_cast<QMenu*>(Shown) || qobject_cast<QMenuBar*>(Shown)) ++Own;
