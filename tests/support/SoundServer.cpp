@@ -68,9 +68,9 @@ bool TSoundServer::Start(QString& Why) {
   const QDeadlineTimer Deadline(10000);
   while (!Deadline.hasExpired()) {
     if (QFile::exists(Socket)) {
-      pa_sample_spec Spec{PA_SAMPLE_S16LE, ServerRate, 2};
+      pa_sample_spec SampleFormat{PA_SAMPLE_S16LE, ServerRate, 2};
       int Error = 0;
-      if (pa_simple* S = pa_simple_new(nullptr, "probe", PA_STREAM_RECORD, "rec.monitor", "probe", &Spec, nullptr,
+      if (pa_simple* S = pa_simple_new(nullptr, "probe", PA_STREAM_RECORD, "rec.monitor", "probe", &SampleFormat, nullptr,
                                        nullptr, &Error)) {
         pa_simple_free(S);
         return true;
@@ -97,11 +97,11 @@ void TSoundServer::Stop() {
 
 TRecording TSoundServer::Record(const std::function<void()>& Action, uint32_t Ms) {
   TRecording R;
-  pa_sample_spec Spec{PA_SAMPLE_S16LE, ServerRate, 2};
+  pa_sample_spec SampleFormat{PA_SAMPLE_S16LE, ServerRate, 2};
   // Small fragments: the recording starts close to the action.
   pa_buffer_attr Attr{uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1), ServerRate * 4 / 100};
   int Error = 0;
-  pa_simple* S = pa_simple_new(nullptr, "recorder", PA_STREAM_RECORD, "rec.monitor", "monitor", &Spec, nullptr, &Attr,
+  pa_simple* S = pa_simple_new(nullptr, "recorder", PA_STREAM_RECORD, "rec.monitor", "monitor", &SampleFormat, nullptr, &Attr,
                                &Error);
   if (!S) return R;
   R.Samples.resize(size_t(uint64_t(ServerRate) * Ms / 1000) * 2);

@@ -153,10 +153,10 @@ class TSoundOutput {
   bool OpenStream(const TPcmFormat& Format) {
     if (FStream && SameFormat(Format, FStreamFormat)) return true;
     CloseStream();
-    pa_sample_spec Spec{};
-    Spec.format = Format.BitsPerSample == 8 ? PA_SAMPLE_U8 : Format.BitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_S32LE;
-    Spec.rate = Format.SampleRate;
-    Spec.channels = uint8_t(Format.Channels);
+    pa_sample_spec SampleFormat{};
+    SampleFormat.format = Format.BitsPerSample == 8 ? PA_SAMPLE_U8 : Format.BitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_S32LE;
+    SampleFormat.rate = Format.SampleRate;
+    SampleFormat.channels = uint8_t(Format.Channels);
     const uint32_t FrameBytes = uint32_t(Format.Channels) * (Format.BitsPerSample / 8);
     const uint32_t BytesPerMs = std::max<uint32_t>(1, uint32_t(uint64_t(Format.SampleRate) * FrameBytes / 1000));
     pa_buffer_attr Attr;
@@ -167,7 +167,7 @@ class TSoundOutput {
     Attr.minreq = uint32_t(-1);
     Attr.fragsize = uint32_t(-1);
     int Error = 0;
-    FStream = pa_simple_new(nullptr, "Ohmbridge", PA_STREAM_PLAYBACK, nullptr, "Sound", &Spec, nullptr, &Attr, &Error);
+    FStream = pa_simple_new(nullptr, "Ohmbridge", PA_STREAM_PLAYBACK, nullptr, "Sound", &SampleFormat, nullptr, &Attr, &Error);
     if (!FStream) {
       NoServer(QString::fromUtf8(pa_strerror(Error)));
       return false;
