@@ -55,6 +55,20 @@ def globe(cx, cy, r):
     return union(meridians, ellipse)
 
 
+def flag(stripes):
+    """A 16 x 12 flag with a dark rim; stripes are (shape, colour) layers inside x 1..15, y 3..13."""
+    return [(box(0, 2, 16, 14), GRAY_DARK)] + stripes
+
+
+def inside_flag(shape):
+    return lambda x, y: 1 <= x <= 15 and 3 <= y <= 13 and shape(x, y)
+
+
+def horizontal(colours):
+    step = 10 / len(colours)
+    return [(box(1, 3 + i * step, 15, 3 + (i + 1) * step), c) for i, c in enumerate(colours)]
+
+
 def speaker():
     body = polygon([(1.5, 6), (4.5, 6), (8.5, 2.5), (8.5, 13.5), (4.5, 10), (1.5, 10)])
     return [(body, GRAY_DARK), (polygon([(2.5, 7), (4.8, 7), (7.5, 4.7), (7.5, 11.3), (4.8, 9), (2.5, 9)]), GRAY),
@@ -87,6 +101,17 @@ ICONS = {
     "Language": [(circle(8, 8, 7.5), GREEN_DARK), (circle(8, 8, 6.6), (70, 150, 200)),
                  (minus(globe(8, 8, 6.6), ring(8, 8, 9, 7.2)), WHITE),
                  (polygon([(3, 4), (7, 3), (8, 6), (5, 9), (3, 7)]), GREEN)],
+    # The language items: "Language" + the language file's name; a language without
+    # a picture of its own falls back to "Language".
+    "LanguageEnglish": flag([(box(1, 3, 15, 13), (1, 33, 105)),
+                             (inside_flag(union(stroke([(1, 3), (15, 13)], 2.2), stroke([(1, 13), (15, 3)], 2.2))), WHITE),
+                             (inside_flag(union(stroke([(1, 3), (15, 13)], 0.8), stroke([(1, 13), (15, 3)], 0.8))),
+                              (200, 16, 46)),
+                             (union(box(1, 6, 15, 10), box(6, 3, 10, 13)), WHITE),
+                             (union(box(1, 7, 15, 9), box(7, 3, 9, 13)), (200, 16, 46))]),
+    "LanguageGerman": flag(horizontal([(30, 30, 30), (220, 0, 0), (255, 206, 0)])),
+    "LanguageCzech": flag(horizontal([WHITE, (215, 20, 26)]) +
+                          [(polygon([(1, 3), (8, 8), (1, 13)]), (17, 69, 126))]),
 }
 
 

@@ -29,6 +29,7 @@
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
 #include "gui/dialogs/uSysInfoDlg.h"
+#include "gui/framework/uCommon.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/sound/uSounds.h"
 #include "gui/sound/uSoundsDlg.h"
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,8 +183,9 @@ std::set<QString> WindowTexts() {
     const QString SavedGraphDir = GraphDir;
     GraphDir = QDir::cleanPath(QStringLiteral(OHM_SOURCE_DIR "/data/Graphics")) + u'/';
     TfMain Window;
+    TCommonMenu Common;  // the items every program's menus get, the language menu among them
+    Common.CreateCommonMenu(Window.findChild<QMenuBar*>());
     GraphDir = SavedGraphDir;
-    Recorder.CreateLanguageMenu(Window.Options1);
     Recorder.TranslateForm(&Window);
     Window.ButtonCalcClick();  // "Wait" and "Ready"
     TDImage View;  // the image view's menu, wherever a window offers it

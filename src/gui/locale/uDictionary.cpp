@@ -49,6 +49,13 @@ void TDictionary::CreateLanguageMenu(QWidget* Menu) {
     // whose "&" is no accelerator.
     QAction* Item = Sub->addAction(Caption.replace(u'&', QStringLiteral("&&")));
     Item->setProperty(NoTranslateProperty, true);
+    // Named after the language so that the menu look finds its picture
+    // ("LanguageGerman1" shows LanguageGerman.png, an unknown one the plain "Language").
+    QString Ident;
+    for (const QChar C : LanguageName(Tag))
+      if ((C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9' && !Ident.isEmpty()))
+        Ident += Ident.isEmpty() ? C.toUpper() : C;
+    Item->setObjectName(QStringLiteral("Language") + Ident + QStringLiteral("1"));
     Item->setData(Tag);
     Item->setCheckable(true);
     Item->setChecked(Tag == LanguageIndex);

@@ -196,6 +196,9 @@ TEST_F(LanguageMenu, ListsEnglishFirstMarksTheDefaultAndSelects) {
   EXPECT_EQ(Items[1]->text(), QStringLiteral("Czech"));
   EXPECT_EQ(Items[2]->text(), QStringLiteral("German (Standard)"));
   EXPECT_TRUE(Items[2]->isChecked());
+  // Named for the menu look's pictures: LanguageGerman.png, else Language.png.
+  EXPECT_EQ(Items[0]->objectName(), QStringLiteral("LanguageEnglish1"));
+  EXPECT_EQ(Items[2]->objectName(), QStringLiteral("LanguageGerman1"));
   Items[0]->trigger();
   EXPECT_EQ(D.LanguageIndex, -1);
   EXPECT_TRUE(Items[0]->isChecked());
