@@ -5,6 +5,7 @@
 #   ./build.sh run                build and start Ohmbridge
 #   ./build.sh test [--sanitize]  build and run every test through CTest
 #                                 (--sanitize: AddressSanitizer + UBSan, in build-asan/)
+#   ./build.sh package            build the Debian package (build-package/package/*.deb)
 #   ./build.sh bench              build and run the benchmarks (Release)
 #   ./build.sh fuzz [SECONDS]     build the libFuzzer targets with clang and run each
 set -euo pipefail
@@ -18,6 +19,7 @@ PACKAGES=(
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
   libcanberra-dev libpulse-dev libxrandr-dev pulseaudio pulseaudio-utils libcanberra-pulse sound-theme-freedesktop
   xvfb xauth xdg-utils xdotool xclip libxcb1-dev libgl1-mesa-dri fonts-dejavu-core desktop-file-utils
+  help2man appstream dpkg-dev file
   locales
 )
 
@@ -102,6 +104,13 @@ case "$cmd" in
       configure_and_build build RelWithDebInfo
       ctest --test-dir build --output-on-failure -j "$(jobs)" "$@"
     fi ;;
+  package)
+    deps
+    # A distribution's program: installed under /usr, updates come from the package.
+    configure_and_build build-package Release -DCMAKE_INSTALL_PREFIX=/usr -DOHMBRIDGE_UPDATE_CHECK=OFF \
+      -DOHM_PACKAGE_ONLY=ON
+    (cd build-package && cpack -G DEB)
+    ls build-package/package/*.deb ;;
   bench)
     deps; configure_and_build build-release Release -DOHM_BENCH=ON
     for b in build-release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done ;;
@@ -116,5 +125,5 @@ case "$cmd" in
       mkdir -p "$corpus"; cp -n fuzz/corpus/"${name#fuzz_}"/* "$corpus"/ 2>/dev/null || true
       "$f" -max_total_time="$secs" -print_final_stats=1 "$corpus"
     done ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  *) sed -n '2,11p' "$0"; exit 2 ;;
 esac

@@ -3,10 +3,12 @@
 output tapped between them) on a rounded blue tile.
 
 Writes data/Graphics/Ohmbridge.ico (16, 24, 32, 48 and 256 pixels, 32-bit with
-alpha) for the main window, and data/Graphics/Ohmbridge.png (64 pixels) for
-desktop entries. Only the standard library is used (zlib and struct).
+alpha) for the main window, data/Graphics/Ohmbridge.png (64 pixels) for the
+desktop entries the program writes itself, and packaging/icons/ (PNG at 16 to
+256 pixels and a scalable SVG of the same drawing) for the icon theme of an
+installed program. Only the standard library is used (zlib and struct).
 
-    python3 tools/make_icons.py [output folder]
+    python3 tools/make_icons.py [output folder] [icon theme folder]
 """
 import os
 import struct
@@ -41,48 +43,87 @@ def shade(t):
     return tuple(round(a + (b - a) * t) for a, b in zip(TILE_TOP, TILE_BOTTOM))
 
 
-def sample(x, y, size):
-    """Colour (r, g, b, a) of the drawing at (x, y) in units of the icon's side."""
-    # Lines get thicker relative to the side as the icon gets smaller, so that a
-    # 16-pixel icon still shows every part.
-    line = max(0.045, 1.3 / size)
+def shapes(line):
+    """The drawing in paint order, in units of the icon's side: (kind, geometry, colour).
+    Both the pixel icons and the scalable one are made from this list."""
     half = line / 2
-    colour = None
-    if inside_rounded_rect(x, y, 0.02, 0.02, 0.98, 0.98, 0.18):
-        colour = shade(y)
-    if colour is None:
-        return (0, 0, 0, 0)
-    # The wire from the top rail to the bottom rail, and the output tap.
-    if inside_rect(x, y, 0.36 - half, 0.08, 0.36 + half, 0.92):
-        colour = WIRE
-    if inside_rect(x, y, 0.36, 0.5 - half, 0.80, 0.5 + half):
-        colour = WIRE
-    if inside_rect(x, y, 0.12, 0.08, 0.60, 0.08 + line) or inside_rect(x, y, 0.12, 0.92 - line, 0.60, 0.92):
-        colour = WIRE
+    out = [("rrect", (0.02, 0.02, 0.98, 0.98, 0.18), "tile"),
+           # The wire from the top rail to the bottom rail, the output tap and the rails.
+           ("rect", (0.36 - half, 0.08, 0.36 + half, 0.92), WIRE),
+           ("rect", (0.36, 0.5 - half, 0.80, 0.5 + half), WIRE),
+           ("rect", (0.12, 0.08, 0.60, 0.08 + line), WIRE),
+           ("rect", (0.12, 0.92 - line, 0.60, 0.92), WIRE)]
     # Two resistors as boxes with a light outline.
     for top, bottom in ((0.17, 0.41), (0.59, 0.83)):
-        if inside_rect(x, y, 0.36 - 0.15, top, 0.36 + 0.15, bottom):
-            inner = inside_rect(x, y, 0.36 - 0.15 + line, top + line, 0.36 + 0.15 - line, bottom - line)
-            colour = RESISTOR if inner else WIRE
+        out.append(("rect", (0.36 - 0.15, top, 0.36 + 0.15, bottom), WIRE))
+        out.append(("rect", (0.36 - 0.15 + line, top + line, 0.36 + 0.15 - line, bottom - line), RESISTOR))
     # Junction dot and the output terminal.
-    if inside_circle(x, y, 0.36, 0.5, line * 1.1):
-        colour = WIRE
-    if inside_circle(x, y, 0.80, 0.5, 0.085):
-        colour = RESISTOR if inside_circle(x, y, 0.80, 0.5, 0.085 - line * 0.9) else WIRE
+    out.append(("circle", (0.36, 0.5, line * 1.1), WIRE))
+    out.append(("circle", (0.80, 0.5, 0.085), WIRE))
+    out.append(("circle", (0.80, 0.5, 0.085 - line * 0.9), RESISTOR))
+    return out
+
+
+def line_width(size):
+    # Lines get thicker relative to the side as the icon gets smaller, so that a
+    # 16-pixel icon still shows every part.
+    return max(0.045, 1.3 / size)
+
+
+def sample(x, y, size, drawing):
+    """Colour (r, g, b, a) of the drawing at (x, y) in units of the icon's side."""
+    colour = None
+    for kind, g, fill in drawing:
+        if kind == "rrect":
+            hit = inside_rounded_rect(x, y, *g)
+        elif kind == "rect":
+            hit = inside_rect(x, y, *g)
+        else:
+            hit = inside_circle(x, y, *g)
+        if hit:
+            colour = shade(y) if fill == "tile" else fill
+        elif colour is None:
+            return (0, 0, 0, 0)  # outside the tile
     return colour + (255,)
+
+
+def svg_text():
+    """The scalable icon, drawn at the line width of the large pixel icons."""
+    def hexc(c):
+        return "#%02x%02x%02x" % c
+
+    def n(v):
+        return ("%.4f" % (v * 256)).rstrip("0").rstrip(".")
+
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
+             '<defs><linearGradient id="tile" x1="0" y1="0" x2="0" y2="256" gradientUnits="userSpaceOnUse">'
+             '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient></defs>'
+             % (hexc(TILE_TOP), hexc(TILE_BOTTOM))]
+    for kind, g, fill in shapes(line_width(256)):
+        paint = "url(#tile)" if fill == "tile" else hexc(fill)
+        if kind == "circle":
+            parts.append('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (n(g[0]), n(g[1]), n(g[2]), paint))
+        else:
+            x1, y1, x2, y2 = g[:4]
+            corner = ' rx="%s"' % n(g[4]) if kind == "rrect" else ""
+            parts.append('<rect x="%s" y="%s" width="%s" height="%s"%s fill="%s"/>'
+                         % (n(x1), n(y1), n(x2 - x1), n(y2 - y1), corner, paint))
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
 
 
 def render(size):
     """Rows top first, each pixel (r, g, b, a), averaged over the samples."""
     rows = []
     n = SUPERSAMPLE
+    drawing = shapes(line_width(size))
     for py in range(size):
         row = []
         for px in range(size):
             acc = [0, 0, 0, 0]
             for sy in range(n):
                 for sx in range(n):
-                    r, g, b, a = sample((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size, size)
+                    r, g, b, a = sample((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size, size, drawing)
                     acc[0] += r * a
                     acc[1] += g * a
                     acc[2] += b * a
@@ -148,6 +189,14 @@ def main():
         f.write(ico_bytes(images))
     with open(os.path.join(folder, "Ohmbridge.png"), "wb") as f:
         f.write(png_bytes(render(64)))
+    # The icon theme's sizes for an installed program.
+    theme = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "packaging", "icons")
+    os.makedirs(theme, exist_ok=True)
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        with open(os.path.join(theme, "%d.png" % size), "wb") as f:
+            f.write(png_bytes(render(size)))
+    with open(os.path.join(theme, "scalable.svg"), "w") as f:
+        f.write(svg_text())
 
 
 if __name__ == "__main__":

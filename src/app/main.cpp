@@ -1,6 +1,9 @@
 // Ohmbridge: the calculator window on top of the framework's lifecycle.
 
 #include "app/uMain.h"
+#include "base/framework/uParams.h"
+#include "base/framework/uProjectInfo.h"
+#include "base/settings/uLog.h"
 #include "gui/framework/uStart.h"
 
 #include <QApplication>
@@ -36,11 +39,60 @@ class TFirstPaintProbe : public QObject {
   bool FDone = false;
 };
 
+void Print(const QString& Text) {
+  const QByteArray Bytes = Text.toUtf8();
+  std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), stdout);
+}
+
+// A terminal's questions are answered before anything else happens: no window, no
+// hand-over to a running copy, no log. Returns -1 for any other command line, which
+// the program's own parameters then read.
+int AnswerTerminal(int argc, char* argv[]) {
+  for (int I = 1; I < argc; ++I) {
+    const std::string Argument = argv[I];
+    if (Argument == "--help" || Argument == "-h") {
+      RegisterDefaultParams();
+      RegisterParam(QStringLiteral("Log"), LogParamDescription(), {});
+      Print(QStringLiteral(
+                "Usage: ohmbridge [PARAMETER]...\n"
+                "Voltage divider calculator: finds the divider that four standard resistors make for\n"
+                "an input voltage, a wanted output voltage, a load, a power limit per resistor and an\n"
+                "allowed error, and shows the best one with its errors and powers.\n"
+                "\n"
+                "Parameters (written with - or /, in any letter case; a running Ohmbridge gets\n"
+                "them from a second start):\n") +
+            ParamUsageLines() +
+            QStringLiteral(
+                "  -h, --help     show this help and exit\n"
+                "  -V, --version  show the version and exit\n"
+                "\n"
+                "Files:\n"
+                "  settings  $XDG_CONFIG_HOME/Torvek/Ohmbridge/Ohmbridge.ini (~/.config/...)\n"
+                "  log       $XDG_STATE_HOME/Torvek/Ohmbridge/Log/ (~/.local/state/...)\n"
+                "  An Ohmbridge.ini beside the program keeps settings and log there.\n"
+                "\n"
+                "The command-line calculator is ohmcalc.\n"));
+      ClearParams();
+      return 0;
+    }
+    if (Argument == "--version" || Argument == "-V") {
+      // From the version block the build embeds in this very program.
+      Print(GetProjectInfoValue(piProductName) + u' ' + GetProjectInfoValue(piProductVersion) + u'\n' +
+            GetProjectInfoValue(piLegalCopyright) + u'\n');
+      return 0;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const int Answered = AnswerTerminal(argc, argv); Answered >= 0) return Answered;
   QApplication Application(argc, argv);
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Ohmbridge"));
+  // The installed menu entry, so that desktops show its icon and name for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.torvek.Ohmbridge"));
   InitializeApplication(false);
   // FinalizeApplication frees the main form.
   auto* fMain = new TfMain();

@@ -59,6 +59,7 @@ const char* const RunTimeTexts[] = {
     "Parameter", "Description",  // the head of the parameter help
     "Logging level",             // "Logging level: Log[...]", the log's parameter
     "Global Options",            // the options dialog's caption
+    "License",                   // the About list's licence row
     "JPEG Quality",              // the picture writer's question
     // The version check's messages, put together with the versions.
     "New version", "is available. Your version is", "Do you want to download it?", "You are using newer version",

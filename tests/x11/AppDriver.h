@@ -72,6 +72,7 @@ struct THome {
     E.insert("XDG_CONFIG_HOME", Path() + "/.config");
     E.insert("XDG_DATA_HOME", Path() + "/.local/share");
     E.insert("XDG_CACHE_HOME", Path() + "/.cache");
+    E.insert("XDG_STATE_HOME", Path() + "/.local/state");
     E.insert("XDG_RUNTIME_DIR", Path() + "/run");
     E.insert("QT_QPA_PLATFORM", "xcb");
     E.insert("LC_ALL", "C.UTF-8");  // numbers without digit grouping

@@ -24,7 +24,7 @@ using namespace appdriver;
 namespace {
 
 QString IniPath(const THome& H) { return H.Path() + "/.config/Torvek/Ohmbridge/Ohmbridge.ini"; }
-QString LogPath(const THome& H) { return H.Path() + "/.config/Torvek/Ohmbridge/Log/Ohmbridge.log"; }
+QString LogPath(const THome& H) { return H.Path() + "/.local/state/Torvek/Ohmbridge/Log/Ohmbridge.log"; }
 
 QString ReadAll(const QString& FileName) {
   QFile F(FileName);

@@ -27,6 +27,7 @@ TPathSources CurrentPathSources() {
     if (const passwd* User = getpwuid(getuid())) Sources.Home = QFile::decodeName(User->pw_dir);
   }
   Sources.XdgConfigHome = Env("XDG_CONFIG_HOME");
+  Sources.XdgStateHome = Env("XDG_STATE_HOME");
   Sources.XdgRuntimeDir = Env("XDG_RUNTIME_DIR");
   Sources.TmpDir = Env("TMPDIR");
   Sources.Uid = geteuid();

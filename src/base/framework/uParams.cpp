@@ -6,6 +6,7 @@
 #include "base/messages/uMsg.h"
 
 #include <QFile>
+#include <algorithm>
 #include <sys/stat.h>
 #include <vector>
 
@@ -188,6 +189,16 @@ void ShowParamHelp() {
     Text += TypedWord(P.Name) + QStringLiteral("\t\t") + P.Description + QLatin1Char('\n');
   Text += QLatin1Char('.');
   ShowInformation(Text);
+}
+
+QString ParamUsageLines() {
+  qsizetype Width = 0;
+  for (const TParamEntry& P : Params) Width = std::max(Width, P.Name.size() + 1);
+  QString Text;
+  for (const TParamEntry& P : Params)
+    Text += QStringLiteral("  -") + P.Name.leftJustified(std::max<qsizetype>(Width + 2, 14)) + P.Description + QLatin1Char('\n');
+  // No dictionary reads a terminal: the marks that keep typed words untranslated go.
+  return Text.remove(QChar(0x2060));
 }
 
 QString CommandLineFromArguments(const QStringList& Arguments) {

@@ -28,6 +28,9 @@ void ReadCommandLine(const QString& CommandLine);
 void ExecuteParam(const QString& Token);
 // Shows the table of all registered parameters.
 void ShowParamHelp();
+// The same table for a terminal: one "  -Name  Description" line per parameter, the
+// descriptions from column 17 on (or further right for a long name).
+QString ParamUsageLines();
 // A word the user types (a parameter's name, a value) inside a text that is shown
 // translated: an invisible word joiner follows it, and as a letter above code 127 next
 // to a word is no word boundary for the dictionary, no entry ("Help") matches it.

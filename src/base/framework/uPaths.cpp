@@ -139,9 +139,19 @@ TPaths ResolvePaths(const TPathSources& Sources) {
   if (!P.AppDataDirExisted) CreateDirEx(P.AppDataDir);
 
   const QString IniName = Sources.InternalName + QStringLiteral(".ini");
-  const QString IniDir = IsFile(P.ExeDir + IniName) ? P.ExeDir : P.AppDataDir;
-  P.MainIniFileName = IniDir + IniName;
-  P.MainLogFileName = IniDir + QStringLiteral("Log/") + Sources.InternalName + QStringLiteral(".log");
+  const bool Portable = IsFile(P.ExeDir + IniName);
+  P.MainIniFileName = (Portable ? P.ExeDir : P.AppDataDir) + IniName;
+  // Logs are state, not settings: a portable copy keeps them beside itself, an
+  // installed program where the desktop keeps every program's state.
+  const QString StateHome = AbsoluteOrEmpty(Sources.XdgStateHome);
+  const QString LogBase = Portable               ? P.ExeDir
+                          : !StateHome.isEmpty() ? WithSlash(StateHome) + Sources.CompanyName + Slash +
+                                                       Sources.InternalName + Slash
+                          : !Sources.Home.isEmpty()
+                              ? WithSlash(Sources.Home) + QStringLiteral(".local/state/") + Sources.CompanyName +
+                                    Slash + Sources.InternalName + Slash
+                              : P.AppDataDir;
+  P.MainLogFileName = LogBase + QStringLiteral("Log/") + Sources.InternalName + QStringLiteral(".log");
   return P;
 }
 

@@ -44,6 +44,7 @@ struct TPathSources {
   QString CompanyName;
   QString Home;
   QString XdgConfigHome;
+  QString XdgStateHome;
   QString XdgRuntimeDir;
   QString TmpDir;
   uint32_t Uid = 0;

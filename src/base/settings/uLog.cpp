@@ -376,21 +376,22 @@ void MoveOldLog() {
 
 }  // namespace
 
-void InitializeMainLog() {
-  FinalizeMainLog();  // a second call replaces the log instead of leaking it
-  CreateDir(FolderOf(MainLogFileName));
-  MoveOldLog();
+QString LogParamDescription() {
   QStringList Names;
   // The level names here are values of the parameter, not the names shown in the dialog.
   for (int Level = mlConfirmation; Level <= mlNone; ++Level) Names << TypedWord(MessageLevelStr[Level]);
+  return QStringLiteral("Logging level: Log[") + Names.join(QLatin1Char('|')) + QLatin1Char(']');
+}
 
+void InitializeMainLog() {
+  FinalizeMainLog();  // a second call replaces the log instead of leaking it
+  CreateDirEx(FolderOf(MainLogFileName));  // the state folder may not exist yet
+  MoveOldLog();
   OwnMainLog = new TLog(MainLogFileName, mlInformation, true);
   MainLog = OwnMainLog;
-  RegisterParam(QStringLiteral("Log"), QStringLiteral("Logging level: Log[") + Names.join(QLatin1Char('|')) +
-                                           QLatin1Char(']'),
-                [](const QString& Value) {
-                  if (auto* Log = dynamic_cast<TLog*>(MainLog)) Log->SetLoggingLevel(TextToMessageLevel(Value));
-                });
+  RegisterParam(QStringLiteral("Log"), LogParamDescription(), [](const QString& Value) {
+    if (auto* Log = dynamic_cast<TLog*>(MainLog)) Log->SetLoggingLevel(TextToMessageLevel(Value));
+  });
 }
 
 void FinalizeMainLog() {

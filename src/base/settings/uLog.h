@@ -118,6 +118,8 @@ TMessageLevel TextToMessageLevel(const QString& Text);
 // MainLog slot and registers the "Log" command-line parameter. Called once by the
 // start hook.
 void InitializeMainLog();
+// What the "Log" parameter that InitializeMainLog registers is described with.
+QString LogParamDescription();
 // The end hook's last step: empties the MainLog slot and frees the log that
 // InitializeMainLog made, which writes its "Finished" line.
 void FinalizeMainLog();

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <iterator>
 #include <random>
 
 namespace {
@@ -165,11 +166,46 @@ void TfAbout::SetViewInfo(int32_t Value) {
   DViewAbout->DataChanged();
 }
 
-int32_t TfAbout::ListRowCount() const { return FViewInfo == 0 ? int32_t(UsedValues.size()) : StatisticsCount; }
+namespace {
+
+// The program's licence and those of the libraries it links, below the version block.
+struct TLicenceRow {
+  const char* Item;
+  const char* Licence;
+};
+constexpr TLicenceRow LicenceRows[] = {
+    {"License", "MIT"},
+    {"Qt 6", "LGPL-3.0-only"},
+#ifdef OHM_UPDATE_CHECK
+    {"libcurl", "curl"},
+#endif
+    {"libpng", "libpng-2.0"},
+    {"libjpeg-turbo", "IJG AND BSD-3-Clause"},
+    {"giflib", "MIT"},
+    {"libtiff", "libtiff"},
+    {"zlib", "Zlib"},
+    {"PulseAudio", "LGPL-2.1-or-later"},
+    {"libcanberra", "LGPL-2.1-or-later"},
+    {"OpenGL, GLU", "SGI-B-2.0"},
+};
+constexpr int32_t LicenceRowCount = int32_t(std::size(LicenceRows));
+
+}  // namespace
+
+int32_t TfAbout::ListRowCount() const {
+  return FViewInfo == 0 ? int32_t(UsedValues.size()) + LicenceRowCount : StatisticsCount;
+}
 
 QString TfAbout::ListText(int32_t Column, int32_t Row) const {
   if (Row < 0 || Row >= ListRowCount()) return QString();
   if (FViewInfo == 0) {
+    if (Row >= int32_t(UsedValues.size())) {
+      const TLicenceRow& Licence = LicenceRows[Row - UsedValues.size()];
+      // Only the word is translated; library names and licence identifiers are names.
+      if (Column != 0) return QString::fromLatin1(Licence.Licence);
+      return Row == int32_t(UsedValues.size()) ? TranslateText(QString::fromLatin1(Licence.Item))
+                                               : QString::fromLatin1(Licence.Item);
+    }
     const int32_t Index = UsedValues[size_t(Row)];
     return Column == 0 ? FNames.value(Index) : GetProjectInfoValue(TProjectInfoName(Index));
   }
@@ -186,7 +222,7 @@ QString TfAbout::ListText(int32_t Column, int32_t Row) const {
 }
 
 QString TfAbout::RowLink(int32_t Row) const {
-  if (FViewInfo != 0 || Row < 0 || Row >= ListRowCount()) return QString();
+  if (FViewInfo != 0 || Row < 0 || Row >= int32_t(UsedValues.size())) return QString();
   const auto Index = TProjectInfoName(UsedValues[size_t(Row)]);
   return ProjectInfoLink(Index, GetProjectInfoValue(Index));
 }

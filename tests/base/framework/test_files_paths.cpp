@@ -186,7 +186,7 @@ TEST_F(TFolderChoice, PerUserInstallation) {
   EXPECT_FALSE(P.AppDataDirExisted);
   EXPECT_TRUE(QFileInfo(P.AppDataDir).isDir());
   EXPECT_EQ(P.MainIniFileName, Path("home/.config/Torvek/ohmtest/ohmtest.ini"));
-  EXPECT_EQ(P.MainLogFileName, Path("home/.config/Torvek/ohmtest/Log/ohmtest.log"));
+  EXPECT_EQ(P.MainLogFileName, Path("home/.local/state/Torvek/ohmtest/Log/ohmtest.log"));
   EXPECT_EQ(P.SysDir, QStringLiteral("/usr/lib/"));
   EXPECT_EQ(P.WinDir, QStringLiteral("/"));
   EXPECT_EQ(P.ProgramFilesDir, QStringLiteral("/usr/"));
@@ -207,7 +207,7 @@ TEST_F(TFolderChoice, PortableInstallation) {
   QFile::remove(Path("app/bin/ohmtest.ini"));
   P = ResolvePaths(Sources);
   EXPECT_EQ(P.MainIniFileName, Path("home/.config/Torvek/ohmtest/ohmtest.ini"));
-  EXPECT_EQ(P.MainLogFileName, Path("home/.config/Torvek/ohmtest/Log/ohmtest.log"));
+  EXPECT_EQ(P.MainLogFileName, Path("home/.local/state/Torvek/ohmtest/Log/ohmtest.log"));
   EXPECT_EQ(P.GraphDir, Path("app/bin/Graphics/"));
 }
 
@@ -224,7 +224,11 @@ TEST_F(TFolderChoice, PerUserFolderThatCanNotBeCreated) {
 
 TEST_F(TFolderChoice, ConfigHomeAndProgramWithoutFolder) {
   Sources.XdgConfigHome = Path("cfg");
+  Sources.XdgStateHome = Path("state");
   EXPECT_EQ(ResolvePaths(Sources).AppDataDir, Path("cfg/Torvek/ohmtest/"));
+  EXPECT_EQ(ResolvePaths(Sources).MainLogFileName, Path("state/Torvek/ohmtest/Log/ohmtest.log"));
+  Sources.XdgStateHome = QStringLiteral("relative/state");
+  EXPECT_EQ(ResolvePaths(Sources).MainLogFileName, Path("home/.local/state/Torvek/ohmtest/Log/ohmtest.log"));
   Sources.XdgConfigHome = QStringLiteral("relative/cfg");  // not absolute: ignored
   EXPECT_EQ(ResolvePaths(Sources).AppDataDir, Path("home/.config/Torvek/ohmtest/"));
   Sources.ExeFileName = QStringLiteral("ohmtest");

@@ -58,8 +58,13 @@ TEST_F(AboutTest, VersionRowsAreTheNonEmptyProjectValuesWithSpacedNames) {
   About.SetViewInfo(0);
   int32_t NonEmpty = 0;
   for (int32_t I = 0; I < ProjectInfoCount; ++I) NonEmpty += !GetProjectInfoValue(TProjectInfoName(I)).isEmpty();
-  ASSERT_EQ(About.ListRowCount(), NonEmpty);
+  ASSERT_GT(About.ListRowCount(), NonEmpty);
   ASSERT_LT(NonEmpty, ProjectInfoCount) << "this test program leaves some values empty";
+  // Below the version block: the program's licence, then one row per linked library.
+  EXPECT_EQ(About.ListText(0, NonEmpty), QStringLiteral("License"));
+  EXPECT_EQ(About.ListText(1, NonEmpty), QStringLiteral("MIT"));
+  EXPECT_EQ(About.ListText(0, NonEmpty + 1), QStringLiteral("Qt 6"));
+  EXPECT_TRUE(About.RowLink(NonEmpty).isEmpty());
   for (int32_t Row = 0; Row < About.ListRowCount(); ++Row) {
     EXPECT_FALSE(About.ListText(1, Row).isEmpty()) << Row;
     EXPECT_FALSE(About.ListText(0, Row).contains(QStringLiteral("pi")));

@@ -190,11 +190,12 @@ class StartRun : public testing::Test {
   void SetUp() override {
     EnsureApplication();
     ASSERT_TRUE(Dir.isValid());
-    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
       Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
     qputenv("HOME", Dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", Dir.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", Dir.filePath("data").toUtf8());
+    qputenv("XDG_STATE_HOME", Dir.filePath("state").toUtf8());
     qputenv("XDG_RUNTIME_DIR", Dir.filePath("run").toUtf8());
     qputenv("TMPDIR", Dir.path().toUtf8());
     mkdir(Dir.filePath("run").toUtf8().constData(), 0700);
@@ -407,8 +408,7 @@ TEST_F(StartRun, ClosingWithAnOptionsFileThatCanNotBeWrittenAsksAndLogsWhatIsLos
   FinalizeApplication();
   EXPECT_TRUE(User.Finished()) << "no question, or it stayed open";
   QString Log;
-  const QString MovedLog = Folder + ".moved" + MainLogFileName.mid(Folder.size());
-  ASSERT_TRUE(ReadStringFromFile(MovedLog, Log));
+  ASSERT_TRUE(ReadStringFromFile(MainLogFileName, Log));  // the log is state, kept elsewhere
   EXPECT_TRUE(Log.contains(QLatin1String("Not saved: ") + MainIniFileName)) << Log.toStdString();
   QString Kept;
   ASSERT_TRUE(ReadStringFromFile(Folder + ".moved" + MainIniFileName.mid(Folder.size()), Kept));
