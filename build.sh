@@ -107,7 +107,7 @@ case "$cmd" in
   package)
     deps
     # A distribution's program: installed under /usr, updates come from the package.
-    configure_and_build build-package Release -DCMAKE_INSTALL_PREFIX=/usr -DOHMBRIDGE_UPDATE_CHECK=OFF \
+    configure_and_build build-package RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DOHMBRIDGE_UPDATE_CHECK=OFF \
       -DOHM_PACKAGE_ONLY=ON
     (cd build-package && cpack -G DEB)
     ls build-package/package/*.deb ;;

@@ -72,7 +72,7 @@ set(CPACK_PACKAGE_VENDOR "${OHM_COMPANY_NAME}")
 set(CPACK_PACKAGE_CONTACT "${OHM_AUTHOR} <${OHM_EMAIL}>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "voltage divider calculator for standard resistors")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Ohmbridge finds the resistor voltage divider that four standard resistors make for an input\n"
     "voltage, a wanted output voltage, a load, a power limit per resistor and an allowed error,\n"
     "and shows the best one with its errors and powers. ohmcalc does the same on the command\n"

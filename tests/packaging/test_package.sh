@@ -27,6 +27,7 @@ for lib in libqt6widgets6 libc6 libpulse0 libcanberra0 libpng16-16; do
 done
 ! grep -q libcurl <<<"$depends" || fail "the update check's libcurl in a distribution package: $depends"
 [ "$(dpkg-deb -f "$DEB" Package)" = ohmbridge ] || fail "package name"
+! dpkg-deb -f "$DEB" Description | grep -q ';' || fail "description: $(dpkg-deb -f "$DEB" Description)"
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
