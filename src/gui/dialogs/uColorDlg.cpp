@@ -259,7 +259,7 @@ TfGColor::TfGColor(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fGColor")) 
   SetBackground(baGradient);
   CreateRGBRows();
   CreateHLSRows();
-  MakeLine(this, QFrame::HLine, {8, 180, 481, 2});
+  FLineH = MakeLine(this, QFrame::HLine, {8, 180, 481, 2});
   MakeLine(this, QFrame::VLine, {216, 184, 2, 121});
   CreateColorButtons();
   CreateSwatches();
@@ -291,6 +291,7 @@ void TfGColor::CreateRGBRows() {
     Label->SetColor(Back);
     Label->SetFontColor(ContrastColor(Back));
     LabelsRGB[Tag] = Label;
+    FLabels.push_back(Label);
     TDEdit* Edit = MakeEdit(this, QStringLiteral("Edit") + Letter, Tag, {64, Y, 34, EditHeight});
     Label->SetFocusControl(Edit);
     Edits[Tag] = Edit;
@@ -299,7 +300,8 @@ void TfGColor::CreateRGBRows() {
     connect(ButtonsInvert[Tag], &QAbstractButton::clicked, this, [this, Tag] { Invert(Tag); });
   }
   EditRGBA = MakeEdit(this, QStringLiteral("EditRGBA"), ctWhole, {64, 80, 81, EditHeight});
-  QLabel* LabelRGBA = MakeLabel(this, QStringLiteral("LabelRGBA"), QStringLiteral("RGB"), EditRGBA, {8, 80, 50, EditHeight});
+  QLabel* LabelRGBA = MakeLabel(this, QStringLiteral("LabelRGBA"), QStringLiteral("RGB"), EditRGBA, {8, 80, 56, EditHeight});
+  FLabels.push_back(LabelRGBA);
   LabelRGBA->setProperty(NoTranslateProperty, true);  // the model's name, the same in every language
 }
 
@@ -316,6 +318,7 @@ void TfGColor::CreateHLSRows() {
     Label->setObjectName(QStringLiteral("Label") + Letter);
     Label->setBuddy(Edit);
     Label->setGeometry(8, Y, 56, EditHeight);
+    FLabels.push_back(Label);
     Bars[Tag] = MakeBar(this, QStringLiteral("Image") + Letter, Tag, 104, Y, Tag == ctH ? 306 : 256);
   }
   for (TDEdit* Edit : Edits) {
@@ -357,24 +360,30 @@ void TfGColor::CreateColorButtons() {
   for (int Row = 0; Row < 3; ++Row) {
     const int Y = 192 + Row * 24;
     TDButton* Button = MakeButton(this, QLatin1String(Rows[Row].Button), QString(), {64, Y, 145, 19});
-    MakeLabel(this, QLatin1String(Rows[Row].Label), QLatin1String(Rows[Row].Caption), Button, {8, Y, 56, 19});
+    FLabels.push_back(
+        MakeLabel(this, QLatin1String(Rows[Row].Label), QLatin1String(Rows[Row].Caption), Button, {8, Y, 56, 19}));
     *Rows[Row].Slot = Button;
   }
   ComboBoxBitDepth = new QComboBox(this);
   ComboBoxBitDepth->setObjectName(QStringLiteral("ComboBoxBitDepth"));
-  ComboBoxBitDepth->setGeometry(64, 264, 55, EditHeight);
   for (int32_t Depth : ColorBitDepths) ComboBoxBitDepth->addItem(IntToText(Depth, ofDisplay) + QStringLiteral(" bit"));
   ComboBoxBitDepth->setCurrentIndex(int(ColorBitDepths.size()) - 1);
   ComboBoxBitDepth->setProperty(NoTranslateProperty, true);  // numbers with the unit's symbol
-  PanelNowBitColor = MakeButton(this, QStringLiteral("PanelNowBitColor"), QString(), {120, 264, 89, 19});
-  MakeLabel(this, QStringLiteral("LabelNowXBit"), QStringLiteral("R&educed"), ComboBoxBitDepth, {8, 264, 56, 19});
+  // As wide as "32 bit" needs beside the desktop's arrow; the reduced colour takes the rest.
+  const int ComboWidth = std::max(57, ComboBoxBitDepth->sizeHint().width());
+  ComboBoxBitDepth->setGeometry(64, 264, ComboWidth, EditHeight);
+  const int ReducedLeft = 64 + ComboWidth + 2;
+  PanelNowBitColor =
+      MakeButton(this, QStringLiteral("PanelNowBitColor"), QString(), {ReducedLeft, 264, 209 - ReducedLeft, 19});
+  FLabels.push_back(
+      MakeLabel(this, QStringLiteral("LabelNowXBit"), QStringLiteral("R&educed"), ComboBoxBitDepth, {8, 264, 56, 19}));
   ComboBoxNF = new QComboBox(this);
   ComboBoxNF->setObjectName(QStringLiteral("ComboBoxNF"));
   ComboBoxNF->setGeometry(64, 288, 97, EditHeight);
   ComboBoxNF->addItem(QStringLiteral("Decadic"));
   ComboBoxNF->addItem(QStringLiteral("Hexadecimal"));
   ComboBoxNF->setCurrentIndex(0);
-  MakeLabel(this, QStringLiteral("LabelFormat"), QStringLiteral("&Format"), ComboBoxNF, {8, 288, 56, 19});
+  FLabels.push_back(MakeLabel(this, QStringLiteral("LabelFormat"), QStringLiteral("&Format"), ComboBoxNF, {8, 288, 56, 19}));
 
   for (TDButton* Button : {PanelDefaultColor, PanelPrevious, PanelCurrent, PanelNowBitColor})
     Button->setProperty(NoTranslateProperty, true);  // colour names
@@ -478,6 +487,33 @@ void TfGColor::RWOptions(bool Save) {
   // A damaged file may name an item that does not exist.
   if (ComboBoxBitDepth->currentIndex() < 0) ComboBoxBitDepth->setCurrentIndex(ComboBoxBitDepth->count() - 1);
   if (ComboBoxNF->currentIndex() < 0) ComboBoxNF->setCurrentIndex(0);
+}
+
+void TfGColor::FitCaptions() {
+  int Needed = 0;
+  for (QWidget* Label : FLabels) {
+    if (auto* Own = qobject_cast<TDLabel*>(Label))
+      Needed = std::max(Needed, Label->fontMetrics().horizontalAdvance(RemoveAccelerators(Own->Caption())) + 8);
+    else
+      Needed = std::max(Needed, Label->sizeHint().width());
+  }
+  for (TDButton* Button : ButtonsInvert) {
+    const QRect Old = Button->geometry();
+    const int Width = std::max(Old.width(), int(Button->FittingWidth()));
+    Button->setGeometry(Old.right() + 1 - Width, Old.top(), Width, Old.height());
+  }
+  ComboBoxNF->resize(std::max(ComboBoxNF->width(), ComboBoxNF->sizeHint().width()), ComboBoxNF->height());
+  // The labels start at 8 and keep 2 pixels clear of the controls they name.
+  const int Column = Edits[ctR]->x();
+  const int Grow = 8 + Needed + 2 - Column;
+  if (Grow <= 0) return;
+  for (QWidget* Control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (Control->isWindow()) continue;
+    if (Control == FLineH) Control->resize(Control->width() + Grow, Control->height());
+    else if (Control->x() >= Column) Control->move(Control->x() + Grow, Control->y());
+  }
+  for (QWidget* Label : FLabels) Label->resize(Label->width() + Grow, Label->height());
+  setFixedSize(width() + Grow, height());
 }
 
 void TfGColor::PlaceBottomButtons() { PlaceButtons({ButtonOk, ButtonCancel}, width(), height()); }
@@ -722,6 +758,7 @@ TfGColor* GetColorForm() {
   if (!ColorForm) {
     ColorForm = new TfGColor(MainForm());
     TranslateForm(ColorForm.data());
+    ColorForm->FitCaptions();
     ColorForm->PlaceBottomButtons();
   }
   return ColorForm.data();

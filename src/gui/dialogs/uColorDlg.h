@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -74,6 +75,10 @@ class TfGColor : public TDForm {
   ~TfGColor() override;
   // Again after translation: a longer caption widens its button.
   void PlaceBottomButtons();
+  // After translation, so that no caption is cut: captions wider than the column of labels
+  // widen it and the form with it, the invert buttons grow to the left, the number format
+  // list to the right.
+  void FitCaptions();
 
   // Modal without OnApply (true and Color set on OK); with OnApply modeless and on top,
   // reporting the starting colour and every change through it (then true at once).
@@ -145,6 +150,8 @@ class TfGColor : public TDForm {
   int32_t FMarked = -1;
   int32_t FDragBar = -1;  // the bar the left button went down on
   bool FUpdatingEdits = false;
+  std::vector<QWidget*> FLabels;  // the column of captions at the left edge
+  QFrame* FLineH = nullptr;
 };
 
 // The one dialog of the process, made on first use with the main form as owner.
