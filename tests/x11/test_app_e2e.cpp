@@ -232,7 +232,8 @@ TEST(ProgramEndToEnd, AWindowColourFromTheColourDialogColoursTheWindows) {
   EXPECT_LT(Before, 0.05);
   EXPECT_GT(After, 0.3);
   EXPECT_EQ(App.Close(), 0);
-  EXPECT_TRUE(ReadAll(IniPath(Home)).contains("WindowBackgroundColor=15780518")) << ReadAll(IniPath(Home)).toStdString();
+  const QString Ini = ReadAll(IniPath(Home));
+  EXPECT_TRUE(Ini.contains("WindowBackgroundColor=15780518")) << Ini.toStdString();
 }
 
 // The common menus, opened as a person opens them: with Alt and a letter, with the arrow

@@ -259,6 +259,7 @@ TfGColor::TfGColor(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fGColor")) 
   SetBackground(baGradient);
   CreateRGBRows();
   CreateHLSRows();
+  ConnectEditsAndBars();
   FLineH = MakeLine(this, QFrame::HLine, {8, 180, 481, 2});
   MakeLine(this, QFrame::VLine, {216, 184, 2, 121});
   CreateColorButtons();
@@ -296,11 +297,13 @@ void TfGColor::CreateRGBRows() {
     Label->SetFocusControl(Edit);
     Edits[Tag] = Edit;
     Bars[Tag] = MakeBar(this, QStringLiteral("Image") + Letter, Tag, 104, Y, 256);
-    ButtonsInvert[Tag] = MakeButton(this, QStringLiteral("Button") + Letter, QStringLiteral("&Invert"), {424, Y, 55, 19});
+    ButtonsInvert[Tag] =
+        MakeButton(this, QStringLiteral("Button") + Letter, QStringLiteral("&Invert"), {424, Y, 55, 19});
     connect(ButtonsInvert[Tag], &QAbstractButton::clicked, this, [this, Tag] { Invert(Tag); });
   }
   EditRGBA = MakeEdit(this, QStringLiteral("EditRGBA"), ctWhole, {64, 80, 81, EditHeight});
-  QLabel* LabelRGBA = MakeLabel(this, QStringLiteral("LabelRGBA"), QStringLiteral("RGB"), EditRGBA, {8, 80, 56, EditHeight});
+  QLabel* LabelRGBA =
+      MakeLabel(this, QStringLiteral("LabelRGBA"), QStringLiteral("RGB"), EditRGBA, {8, 80, 56, EditHeight});
   FLabels.push_back(LabelRGBA);
   LabelRGBA->setProperty(NoTranslateProperty, true);  // the model's name, the same in every language
 }
@@ -321,6 +324,10 @@ void TfGColor::CreateHLSRows() {
     FLabels.push_back(Label);
     Bars[Tag] = MakeBar(this, QStringLiteral("Image") + Letter, Tag, 104, Y, Tag == ctH ? 306 : 256);
   }
+}
+
+// Typing reads the edit at once; a bar takes the left button's presses and drags.
+void TfGColor::ConnectEditsAndBars() {
   for (TDEdit* Edit : Edits) {
     const int32_t Tag = Edit->property("Tag").toInt();
     connect(Edit, &QLineEdit::textChanged, this, [this, Edit, Tag] {
@@ -383,7 +390,8 @@ void TfGColor::CreateColorButtons() {
   ComboBoxNF->addItem(QStringLiteral("Decadic"));
   ComboBoxNF->addItem(QStringLiteral("Hexadecimal"));
   ComboBoxNF->setCurrentIndex(0);
-  FLabels.push_back(MakeLabel(this, QStringLiteral("LabelFormat"), QStringLiteral("&Format"), ComboBoxNF, {8, 288, 56, 19}));
+  FLabels.push_back(
+      MakeLabel(this, QStringLiteral("LabelFormat"), QStringLiteral("&Format"), ComboBoxNF, {8, 288, 56, 19}));
 
   for (TDButton* Button : {PanelDefaultColor, PanelPrevious, PanelCurrent, PanelNowBitColor})
     Button->setProperty(NoTranslateProperty, true);  // colour names

@@ -120,6 +120,7 @@ class TfGColor : public TDForm {
  private:
   void CreateRGBRows();
   void CreateHLSRows();
+  void ConnectEditsAndBars();
   void CreateColorButtons();
   void CreateSwatches();
   void CreateSystemColorMenu();

@@ -403,8 +403,9 @@ TEST_F(ColorDialog, SettingsRoundTripThroughTheOptionsFile) {
     First.show();
     First.close();
     MainIni = nullptr;
-    EXPECT_EQ(Ini.ReadString(QStringLiteral("ColorDialog"), QStringLiteral("BitDepth"), QString()), QStringLiteral("2"));
-    EXPECT_EQ(Ini.ReadString(QStringLiteral("ColorDialog"), QStringLiteral("NF"), QString()), QStringLiteral("1"));
+    const QString Section = QStringLiteral("ColorDialog");
+    EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("BitDepth"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("NF"), QString()), QStringLiteral("1"));
     ASSERT_TRUE(Ini.Save());
   }
   {
