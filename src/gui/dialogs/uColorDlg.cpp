@@ -534,6 +534,9 @@ int32_t TfGColor::BitDepth() const {
 bool TfGColor::Hexadecimal() const { return ComboBoxNF->currentIndex() == 1; }
 
 bool TfGColor::Execute(const QString& Caption, TColor& Color, TColor DefaultColor, TOnApplyColor OnApply) {
+  // Before the caller is kept: changing the flags hides an open window, and hiding forgets it.
+  const bool Live = bool(OnApply), WasOpen = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, Live);
   FOnApply = std::move(OnApply);
   FCurColor = Color;
   FDefColor = DefaultColor;
@@ -545,15 +548,13 @@ bool TfGColor::Execute(const QString& Caption, TColor& Color, TColor DefaultColo
   ShowColorButton(PanelDefaultColor);
   UpdateAll();
   // An open modeless dialog stays where the user put it.
-  if (!isVisible()) Center();
-  if (FOnApply) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (!WasOpen) Center();
+  if (Live) {
     show();
     raise();
     activateWindow();
     return true;
   }
-  setWindowFlag(Qt::WindowStaysOnTopHint, false);
   if (ShowModal() != mrOk) return false;
   Color = FNowColor;
   return true;

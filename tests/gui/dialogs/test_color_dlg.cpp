@@ -385,6 +385,14 @@ TEST_F(ColorDialog, LiveCallerSeesEveryChangeAndCancelTakesItBack) {
   QTest::mouseClick(Form->ButtonOk, Qt::LeftButton);
   EXPECT_EQ(Applied, (std::vector<TColor>{clBlue, clBlack, clBlack}));
   EXPECT_FALSE(Form->isVisible());
+
+  // Asked again while it is open, the dialog serves the new caller.
+  OpenLive(clBlue);
+  Applied.clear();
+  OpenLive(clRed);
+  EXPECT_TRUE(Form->isVisible());
+  QTest::mousePress(Form->PanelColor[24], Qt::LeftButton);
+  EXPECT_EQ(Applied, (std::vector<TColor>{clRed, clBlack}));
 }
 
 // The bit depth and the number format are kept in the options file: read when a dialog
