@@ -24,6 +24,7 @@
 #include "base/framework/uGlobalOptions.h"
 #include "gui/controls/uDView.h"
 #include "gui/dialogs/uAbout.h"
+#include "gui/dialogs/uColorDlg.h"
 #include "gui/dialogs/uFindDialog.h"
 #include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
@@ -213,12 +214,13 @@ std::set<QString> WindowTexts() {
     QTest::keyPress(&MsgDlg, Qt::Key_Shift);  // "Never Show", "Terminate"
     QTest::keyRelease(&MsgDlg, Qt::Key_Shift);
 
-    // The value dialogs, the find dialog and the options dialog with every global option.
+    // The value dialogs, the find and colour dialogs and the options dialog with every global option.
     TfGetInt GetInt;
     TfGetTime GetTime;
     TfGetStr GetStr;
     TfFindDialog Find;
-    for (QWidget* Form : std::initializer_list<QWidget*>{&GetInt, &GetTime, &GetStr, &Find})
+    TfGColor Color;
+    for (QWidget* Form : std::initializer_list<QWidget*>{&GetInt, &GetTime, &GetStr, &Find, &Color})
       Recorder.TranslateForm(Form);
     auto Params = GlobalParams;
     TfOptions Options(nullptr, GlobalOptions, Params, {}, {});

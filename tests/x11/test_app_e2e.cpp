@@ -159,6 +159,83 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
   EXPECT_EQ(Again.Close(), 0);
 }
 
+namespace {
+
+// The program's visible window of the given title (a regular expression); empty for none.
+QString VisibleWindow(TApp& App, const QString& Title) {
+  const QString Pid = QString::number(App.Process()->processId());
+  return Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", Title})
+      .split('\n', Qt::SkipEmptyParts)
+      .value(0);
+}
+
+// The same, waited for a while.
+QString WindowOf(TApp& App, const QString& Title) {
+  for (int Round = 0; Round < 50; ++Round) {
+    if (const QString Found = VisibleWindow(App, Title); !Found.isEmpty()) return Found;
+    Pause(100);
+  }
+  return {};
+}
+
+QSize SizeOf(const QString& Window) {
+  static const QRegularExpression Geometry(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+  const auto Match = Geometry.match(Tool("xdotool", {"getwindowgeometry", Window}));
+  return Match.hasMatch() ? QSize(Match.captured(1).toInt(), Match.captured(2).toInt()) : QSize();
+}
+
+void ClickIn(const QString& Window, int X, int Y) {
+  Tool("xdotool", {"mousemove", "--window", Window, QString::number(X), QString::number(Y), "click", "1"});
+  Pause(400);
+}
+
+// The share of a picture's pixels that are clearly blue.
+double BluishShare(const QImage& Shot) {
+  if (Shot.isNull()) return 0;
+  int64_t Blue = 0;
+  for (int Y = 0; Y < Shot.height(); ++Y)
+    for (int X = 0; X < Shot.width(); ++X) {
+      const QRgb P = Shot.pixel(X, Y);
+      if (qBlue(P) >= qRed(P) + 40) ++Blue;
+    }
+  return double(Blue) / (double(Shot.width()) * Shot.height());
+}
+
+}  // namespace
+
+// The window colour chosen as a person chooses it: Global Options, "..." of the window colour,
+// a swatch, OK, OK. The main window follows at once and the options file keeps the colour.
+TEST(ProgramEndToEnd, AWindowColourFromTheColourDialogColoursTheWindows) {
+  THome Home;
+  TApp App(Home);
+  ASSERT_TRUE(App.Start());
+  const double Before = BluishShare(App.Grab());
+  App.Keys("alt+o");
+  App.Keys("Down Return");
+  const QString Options = WindowOf(App, "^Global Options");
+  ASSERT_FALSE(Options.isEmpty());
+  ClickIn(Options, 272, 42 + 6 * 32 + 16);  // "..." of the seventh row, the window colour
+  const QString Dialog = WindowOf(App, "^Window Background Color");
+  ASSERT_FALSE(Dialog.isEmpty()) << "no colour dialog";
+  // Laid out for 489 pixels; captions that need more widen the label column.
+  const QSize Size = SizeOf(Dialog);
+  const int Grow = Size.width() - 489;
+  ClickIn(Dialog, 224 + Grow + 9 * 20 + 8 + 8, 192 + 2 * 20 + 8 + 8);  // the sky blue swatch
+  TApp::GrabWindow(Dialog.toUInt()).save(QStringLiteral(OHM_BINARY_DIR "/color-dialog.png"));
+  ClickIn(Dialog, Size.width() - 150, Size.height() - 20);  // OK
+  EXPECT_TRUE(VisibleWindow(App, "^Window Background Color").isEmpty()) << "OK did not close the colour dialog";
+  const QSize OptionsSize = SizeOf(Options);
+  ClickIn(Options, OptionsSize.width() - 3 * 84 + 38, OptionsSize.height() - 20);  // OK
+  Pause(500);
+  const double After = BluishShare(App.Grab());
+  App.Grab().save(QStringLiteral(OHM_BINARY_DIR "/color-main-window.png"));
+  EXPECT_LT(Before, 0.05);
+  EXPECT_GT(After, 0.3);
+  EXPECT_EQ(App.Close(), 0);
+  const QString Ini = ReadAll(IniPath(Home));
+  EXPECT_TRUE(Ini.contains("WindowBackgroundColor=15780518")) << Ini.toStdString();
+}
+
 // The common menus, opened as a person opens them: with Alt and a letter, with the arrow
 // keys and with the mouse. Logging Level reaches the next calculation's log lines, Exit in the
 // File menu ends the program with its options saved.

@@ -10,6 +10,7 @@
 #include "base/settings/uDIniFile.h"
 #include "graphics/uColor.h"
 #include "gui/controls/uDButton.h"
+#include "gui/dialogs/uColorDlg.h"
 #include "gui/dialogs/uFileDialogs.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/controls/uDEdit.h"
@@ -467,7 +468,12 @@ void TfOptions::EditButtonClick(int32_t J) {
     case vsDirectory:
       Confirmed = SelectFolder(Copy.Str, Title);
       break;
-    case vsColor:  // the colour dialog puts itself here when it exists
+    case vsColor: {
+      TColor Value = Copy.Num();
+      Confirmed = GetColor(Title, Value, Option.Default);
+      Copy.SetNum(Value);
+      break;
+    }
     case vsFloat:
     case vsButton:
     case vsCombo:

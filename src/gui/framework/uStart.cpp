@@ -13,6 +13,7 @@
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
 #include "gui/controls/uDTimer.h"
+#include "gui/dialogs/uColorDlg.h"
 #include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/framework/uCommon.h"
@@ -179,6 +180,7 @@ void InitializeApplication(bool SkipInstanceAndLog) {
   }
   InitWatchActivation();
   InstallValueDialogs();
+  InstallColorDialog();
   // The first usage sample too: the About dialog's first figure covers the time since start.
   InitSysInfo();
   MainIni = new TDIniFile(MainIniFileName);
