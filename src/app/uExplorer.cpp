@@ -794,6 +794,7 @@ void TfExplorer::UpdatePlot() {
   if (FAnswer)
     for (const TExplorerVariant& V : FAnswer->Result.Best) Points.push_back({double(V.Current), double(V.Error)});
   FPlot.SetPoints(std::move(Points));
+  FPlot.SetSize(ImagePlot->width(), ImagePlot->height());
   ImagePlot->Invalidate();
 }
 
