@@ -96,7 +96,6 @@ TDButton* Toggle(QWidget* Parent, const char* Name, const QString& Caption, cons
   B->SetAutoChange(true);
   B->setToolTip(Hint);
   B->setFixedSize(30, EditHeight + 2);
-  B->setProperty(NoTranslateProperty, Caption.size() < 2);
   return B;
 }
 
@@ -240,7 +239,6 @@ void TfExplorer::CreateControls() {
   connect(EditStock, &QLineEdit::textChanged, this, [this] { Changed(); });
   ButtonBrowse = Button(this, "ButtonBrowse", QStringLiteral("..."), 30);
   ButtonBrowse->setFixedHeight(EditHeight + 2);
-  ButtonBrowse->setProperty(NoTranslateProperty, true);
   ButtonBrowse->setToolTip(QStringLiteral("Choose the stock list file"));
   {
     auto* Box = new QHBoxLayout;
@@ -418,7 +416,7 @@ void TfExplorer::CreateControls() {
   connect(ButtonExport, &QAbstractButton::clicked, this, [this] { Export(); });
   ButtonUse = Button(this, "ButtonUse", QStringLiteral("&Use in Main Window"), 160);
   connect(ButtonUse, &QAbstractButton::clicked, this, [this] { UseSelected(); });
-  ButtonClose = Button(this, "ButtonClose", QStringLiteral("Close"), 100);
+  ButtonClose = Button(this, "ButtonClose", QStringLiteral("Close Window"), 110);
   connect(ButtonClose, &QAbstractButton::clicked, this, [this] { close(); });
   Commands->addWidget(ButtonCopy);
   Commands->addWidget(ButtonExport);
@@ -720,7 +718,7 @@ void TfExplorer::TakeAnswer(const TExplorerAnswerPtr& Answer) {
   }
   const TExplorerResult& R = Answer->Result;
   if (R.Status == TExplorerStatus::Stopped) {
-    ShowStatus(TranslateText(QStringLiteral("The search was stopped; the list shows the previous answer.")), true);
+    ShowStatus(TranslateText(QStringLiteral("The search was stopped. The list shows the previous answer.")), true);
     return;
   }
   if (R.Status != TExplorerStatus::Done) {

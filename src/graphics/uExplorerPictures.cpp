@@ -127,7 +127,7 @@ QString TickText(double Value, bool Current) {
 void DrawSchematic(TDBitmap& Bitmap, const TExplorerQuery& Query, const TExplorerVariant* Variant,
                    const TSchematicTexts& Texts) {
   if (Bitmap.Empty()) return;
-  Bitmap.Bar(clWhite, TEffect(0));
+  Bitmap.Bar(clWhite, ef16);
   QPainter P(&Bitmap.Image());
   P.setRenderHint(QPainter::Antialiasing);
   P.setFont(SmallFont(11));
@@ -140,7 +140,7 @@ void DrawSchematic(TDBitmap& Bitmap, const TExplorerQuery& Query, const TExplore
   const bool Feedback = Query.Circuit == TCircuit::Feedback;
   const bool Load = !Feedback && std::isfinite(double(Query.Load));
   // The arms on the left third, the output to the right; the load between output and ground.
-  const double X = std::max(40.0, W * 0.3);
+  const double X = std::max(40.0, W * 0.36);
   const double Top = 16, Bottom = H - 22;
   const double Node = (Top + Bottom) / 2;
   const double Right = W - 34;
@@ -278,7 +278,7 @@ int32_t TExplorerPlot::HitTest(double X, double Y, double Radius) const {
 
 void TExplorerPlot::Draw(TDBitmap& Bitmap, int32_t Selected, int32_t Hot) const {
   if (Bitmap.Empty()) return;
-  Bitmap.Bar(clWhite, TEffect(0));
+  Bitmap.Bar(clWhite, ef16);
   QPainter P(&Bitmap.Image());
   P.setRenderHint(QPainter::Antialiasing);
   P.setFont(SmallFont(10));
