@@ -48,6 +48,9 @@ const char* const SeriesNames[] = {"E3", "E6", "E12", "E24", "E48", "E96", "E192
 const char* const Packages[] = {"0201", "0402", "0603", "0805", "1206", "1210", "2010", "2512"};
 // A search that answers within this time never shows its progress: the list just changes.
 constexpr int ProgressDelayMs = 150;
+// An error below this (in %) is rounding: the 80-bit search leaves some 1e-16 % of an exact
+// ratio. The files keep every digit; the list and the plot show it as 0.
+constexpr Extended NoiseError = 1e-9L;
 
 Extended Rounded(Extended Value, int32_t Digits) {
   if (Value == 0 || !std::isfinite(Value)) return Value;
@@ -123,6 +126,9 @@ TfExplorer::TfExplorer(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fExplor
   CreateControls();
   SetBackground(baGradient);
   resize(1180, 760);
+  // A plot of a few points shows no trade-off: the window lists more than ohmcalc's 20
+  // until the user chooses otherwise.
+  EditTop->setText(QStringLiteral("200"));
   FLoading = true;
   RWOptions(false);
   FLoading = false;
@@ -237,6 +243,12 @@ void TfExplorer::CreateControls() {
   EditStock->setObjectName(QStringLiteral("EditStock"));
   EditStock->setFixedHeight(EditHeight);
   connect(EditStock, &QLineEdit::textChanged, this, [this] { Changed(); });
+  // Naming a stock list means using it; "Use" switches back to the series.
+  connect(EditStock, &QLineEdit::textEdited, this, [this](const QString& Text) {
+    if (Text.trimmed().isEmpty() || ButtonStock->Down()) return;
+    ButtonStock->SetDown(true);
+    UpdateCircuitFields();
+  });
   ButtonBrowse = Button(this, "ButtonBrowse", QStringLiteral("..."), 30);
   ButtonBrowse->setFixedHeight(EditHeight + 2);
   ButtonBrowse->setToolTip(QStringLiteral("Choose the stock list file"));
@@ -502,7 +514,6 @@ void TfExplorer::UpdateCircuitFields() {
   ComboSeries->setEnabled(!Stock);
   EditRangeMin->setEnabled(!Stock);
   EditRangeMax->setEnabled(!Stock);
-  EditStock->setEnabled(Stock);
   EditPower->setEnabled(ComboPackage->currentIndex() <= 0);
 }
 
@@ -646,6 +657,15 @@ void TfExplorer::ShowReadValues() {
   for (const TShown& S : Shown) {
     bool Bad = false;
     QString Text;
+    Extended PackageWatts = 0;
+    if (S.Edit == EditPower && PackagePower(ComboPackage->currentText(), PackageWatts)) {
+      Show(LabelOf(S.Edit), Eng(PackageWatts, QStringLiteral("W")), false);
+      continue;
+    }
+    if (!S.Edit->isEnabled()) {  // a field of the other circuit
+      LabelOf(S.Edit)->clear();
+      continue;
+    }
     if (S.Edit == EditExclude && !EditExclude->text().trimmed().isEmpty()) {
       const QStringList Items = SplitList(EditExclude->text(), LocaleSettings.DecimalSep != QStringLiteral(","));
       Text = TranslateText(QStringLiteral("%1 values")).arg(IntToText(int32_t(Items.size()), ofDisplay));
@@ -666,6 +686,10 @@ void TfExplorer::ShowReadValues() {
                            {EditCurrentMin, EditCurrentMax, "A", "0 A", "\u221E"},
                            {EditTotalMin, EditTotalMax, "\u03A9", "0 \u03A9", "\u221E"}};
   for (const TRange& R : Ranges) {
+    if (!R.Min->isEnabled()) {  // the stock list gives the values
+      LabelOf(R.Min)->clear();
+      continue;
+    }
     bool BadMin = false, BadMax = false;
     const QString Min = Read(R.Min, QString::fromUtf8(R.Unit), QString::fromUtf8(R.Min0), BadMin);
     const QString Max = Read(R.Max, QString::fromUtf8(R.Unit), QString::fromUtf8(R.Max0), BadMax);
@@ -753,6 +777,8 @@ QString TfExplorer::CellText(int32_t Column, int32_t Index) const {
   const bool Band = FAnswer->Question.Query.Tolerance > 0;
   QStringList Row = ExplorerRowTexts(V, Index + 1, true, ofDisplay);
   if (!Band) Row[ecBand].clear();
+  // What is left of an exact divider after rounding is no error a person needs to read.
+  if (std::fabs(V.Error) < NoiseError) Row[ecError] = QStringLiteral("0 %");
   return Row.value(Column);
 }
 
@@ -790,7 +816,8 @@ void TfExplorer::SelectionChanged() {
 void TfExplorer::UpdatePlot() {
   std::vector<TPlotPoint> Points;
   if (FAnswer)
-    for (const TExplorerVariant& V : FAnswer->Result.Best) Points.push_back({double(V.Current), double(V.Error)});
+    for (const TExplorerVariant& V : FAnswer->Result.Best)
+      Points.push_back({double(V.Current), std::fabs(V.Error) < NoiseError ? 0.0 : double(V.Error)});
   FPlot.SetPoints(std::move(Points));
   FPlot.SetSize(ImagePlot->width(), ImagePlot->height());
   ImagePlot->Invalidate();

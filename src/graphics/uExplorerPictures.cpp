@@ -206,7 +206,9 @@ std::vector<uint8_t> ParetoFront(const std::vector<TPlotPoint>& Points) {
 }
 
 void TExplorerPlot::TAxis::Fit(const std::vector<double>& Values) {
-  double Low = std::numeric_limits<double>::infinity(), High = 0;
+  double Low = std::numeric_limits<double>::infinity(), High = 0, Least = Low;
+  for (double V : Values)
+    if (V >= 0 && std::isfinite(V)) Least = std::min(Least, V);
   for (double V : Values)
     if (V > 0 && std::isfinite(V)) {
       Low = std::min(Low, V);
@@ -214,17 +216,23 @@ void TExplorerPlot::TAxis::Fit(const std::vector<double>& Values) {
     }
   Log = High > 0 && High / Low > 100;
   if (Log) {
-    Min = std::floor(std::log10(Low));
+    // Four decades below the largest value tell every difference that matters; smaller
+    // values (the rounding left of an exact error) sit at the floor.
     Max = std::ceil(std::log10(High));
+    Min = std::max(std::floor(std::log10(Low)), Max - 4);
     if (Max <= Min) Max = Min + 1;
     Floor = std::pow(10.0, Min);
     return;
   }
   Min = 0;
   if (!(High > 0)) High = 1;
-  const double Step = NiceStep(High);
+  // Values bunched far from zero get the room between them; the others start at zero.
+  const bool Bunched = Least > High * 0.4 && Least < High;
+  const double Step = NiceStep(Bunched ? High - Least : High);
+  if (Bunched) Min = std::floor(Least / Step) * Step;
   Max = std::ceil(High / Step) * Step;
-  if (Max < High * 1.02) Max += Step;
+  if (Max < High + (High - Min) * 0.02) Max += Step;
+  if (Bunched && Min > Least - (High - Min) * 0.02) Min -= Step;
 }
 
 double TExplorerPlot::TAxis::Position(double Value) const {
@@ -250,7 +258,7 @@ void TExplorerPlot::SetSize(int32_t Width, int32_t Height) {
 }
 
 QRectF TExplorerPlot::Frame() const {
-  constexpr double Left = 58, Top = 10, Right = 14, Bottom = 36;
+  constexpr double Left = 58, Top = 10, Right = 28, Bottom = 36;
   return QRectF(Left, Top, std::max(1.0, FWidth - Left - Right), std::max(1.0, FHeight - Top - Bottom));
 }
 
@@ -291,8 +299,8 @@ void TExplorerPlot::Draw(TDBitmap& Bitmap, int32_t Selected, int32_t Hot) const 
     if (A.Log) {
       for (double D = A.Min; D <= A.Max + 1e-9; ++D) T.push_back(std::pow(10.0, D));
     } else {
-      const double Step = NiceStep(A.Max * 0.98);
-      for (double V = 0; V <= A.Max * (1 + 1e-9); V += Step) T.push_back(V);
+      const double Step = NiceStep((A.Max - A.Min) * 0.98);
+      for (double V = A.Min; V <= A.Max + Step * 1e-6; V += Step) T.push_back(std::fabs(V) < Step * 1e-6 ? 0 : V);
     }
     return T;
   };

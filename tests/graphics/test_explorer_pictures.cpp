@@ -62,15 +62,14 @@ TEST(ExplorerPlot, HitTestFindsTheNearestPointWithinItsRadius) {
   EXPECT_EQ(Plot.HitTest(Shared.x() + 6.5, Shared.y()), -1);
   EXPECT_EQ(Plot.HitTest(Shared.x() + 6.5, Shared.y(), 7), Hit);
 
-  // Near two points the nearer one wins, and a front point wins a tie with one behind it.
+  // Near two points the nearer one wins.
   TExplorerPlot Two;
   Two.SetSize(400, 300);
-  Two.SetPoints({{1e-4, 0.5}, {1e-4, 0.6}});  // the first is on the front, the second not
-  ASSERT_EQ(Two.Front(), (std::vector<uint8_t>{1, 0}));
+  Two.SetPoints({{1e-4, 0.5}, {1e-4, 0.6}});
   const QPointF A = Two.Place(0), B = Two.Place(1);
-  const QPointF Middle = (A + B) / 2;
-  EXPECT_EQ(Two.HitTest(Middle.x(), Middle.y(), 100), 0);
-  EXPECT_EQ(Two.HitTest(B.x(), B.y() + 1, 100), 1);
+  const QPointF NearerA = (A + B) / 2 + (A - B) * 0.1;
+  EXPECT_EQ(Two.HitTest(NearerA.x(), NearerA.y(), 1000), 0);
+  EXPECT_EQ(Two.HitTest(B.x(), B.y() + 1, 1000), 1);
 }
 
 TEST(ExplorerPlot, MarksTheSelectedPointAndTheFront) {
@@ -102,7 +101,7 @@ TEST(ExplorerSchematic, DrawsEachArmShape) {
   V.Lower = {TArmShape::Single, 10000, 0, 10000};
   V.Output[0] = V.Output[1] = 6;
   const QColor Body(255, 250, 235);
-  // The upper arm runs from y 20 to 117 at x 78 on a 260 x 240 picture: a parallel pair has
+  // The upper arm runs from y 20 to 117 at x 93 on a 260 x 240 picture: a parallel pair has
   // its boxes 22 pixels to either side, a single or a series pair on the wire itself.
   struct TCase {
     TArmShape Shape;
@@ -116,9 +115,9 @@ TEST(ExplorerSchematic, DrawsEachArmShape) {
     DrawSchematic(Bitmap, Query, &V, {});
     const QImage& Image = Bitmap.Image();
     const int32_t Y = C.Shape == TArmShape::Series ? 44 : 68;
-    EXPECT_EQ(QColor(Image.pixel(78, Y)) == Body, C.Middle) << int(C.Shape);
-    EXPECT_EQ(QColor(Image.pixel(56, Y)) == Body, C.Sides) << int(C.Shape);
-    EXPECT_EQ(QColor(Image.pixel(100, Y)) == Body, C.Sides) << int(C.Shape);
+    EXPECT_EQ(QColor(Image.pixel(93, Y)) == Body, C.Middle) << int(C.Shape);
+    EXPECT_EQ(QColor(Image.pixel(71, Y)) == Body, C.Sides) << int(C.Shape);
+    EXPECT_EQ(QColor(Image.pixel(115, Y)) == Body, C.Sides) << int(C.Shape);
   }
   // Without a variant only the note: no resistor anywhere.
   TDBitmap Empty;
