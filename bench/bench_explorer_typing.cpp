@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,9 +33,11 @@ struct TQuestion {
 
 void Field(TDEdit* Edit, const char* Text) { Edit->setText(QLatin1String(Text)); }
 
-bool WaitForList(TfExplorer& W) {
-  const QDeadlineTimer Deadline(60000);
-  while (!(W.Answer() && W.Answer()->Number == W.Search().Latest() && !W.Search().Busy())) {
+// Until the list shows the answer to a question asked after Before.
+bool WaitForList(TfExplorer& W, int64_t Before) {
+  const QDeadlineTimer Deadline(20000);
+  while (!(W.Search().Latest() > Before && W.Answer() && W.Answer()->Number == W.Search().Latest() &&
+           !W.Search().Busy())) {
     if (Deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
@@ -46,6 +49,7 @@ bool WaitForList(TfExplorer& W) {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  LoadLocaleSettings();  // the fields read numbers in the user's locale, as the program does
   QTemporaryDir Folder;
   const QString Stock = Folder.filePath(QStringLiteral("stock.txt"));
   WriteStringToFile(Stock, QStringLiteral("1k\n1k5\n2k2\n3k3\n4k7\n6k8\n10k\n15k\n22k\n33k\n47k\n68k\n100k\n"), false,
@@ -101,18 +105,19 @@ int main(int argc, char* argv[]) {
   std::printf("%-66s %10s %10s %10s\n", "question (200 variants listed)", "median ms", "max ms", "search ms");
   for (const TQuestion& Q : Questions) {
     TfExplorer W;  // no options file: the defaults of a first opening
-    W.TakeMainValues(QStringLiteral("12"), QStringLiteral("3.3"), QString(), QString(), QString());
+    W.TakeMainValues(QStringLiteral("12"), QLatin1String(Q.Outputs[0]), QString(), QString(), QString());
     Q.Ask(W);
-    if (!WaitForList(W)) {
-      std::printf("%-66s no answer\n", Q.Name);
+    if (!WaitForList(W, 0)) {
+      std::printf("%-66s no answer: %s\n", Q.Name, qPrintable(W.LabelCount->text()));
       continue;
     }
     std::vector<double> Total, Search;
     for (int32_t I = 0; I < 20; ++I) {
+      const int64_t Before = W.Search().Latest();
       QElapsedTimer Clock;
       Clock.start();
-      W.EditVout->setText(QLatin1String(Q.Outputs[I % 2]));
-      if (!WaitForList(W)) break;
+      W.EditVout->setText(QLatin1String(Q.Outputs[(I + 1) % 2]));  // the first differs from the start
+      if (!WaitForList(W, Before)) break;
       Total.push_back(double(Clock.nsecsElapsed()) / 1e6);
       Search.push_back(W.Answer()->Seconds * 1000);
     }

@@ -238,7 +238,7 @@ void TfExplorer::CreateControls() {
 
   Caption(QStringLiteral("Stock list"));
   ButtonStock = Toggle(this, "ButtonStock", QStringLiteral("Use"), QStringLiteral("Take the values from the stock list"));
-  ButtonStock->setFixedWidth(44);
+  ButtonStock->setFixedWidth(76);
   EditStock = new TDEdit(this);
   EditStock->setObjectName(QStringLiteral("EditStock"));
   EditStock->setFixedHeight(EditHeight);
@@ -278,6 +278,7 @@ void TfExplorer::CreateControls() {
     for (int S = 0; S < 3; ++S) {
       const QByteArray Name = QByteArray(Prefix) + Codes[S];
       Buttons[S] = Toggle(this, Name.constData(), QLatin1String(Codes[S]), Hints[S]);
+      Buttons[S]->SetDown(true);  // every shape until the user or the options file says otherwise
       connect(Buttons[S], &QAbstractButton::clicked, this, [this] { Changed(); });
       Box->addWidget(Buttons[S]);
     }
@@ -322,7 +323,9 @@ void TfExplorer::CreateControls() {
   auto* Left = new QWidget(this);
   Left->setObjectName(QStringLiteral("Inputs"));
   Left->setLayout(Grid);
-  Left->setFixedWidth(372);
+  // As wide as its captions need: translations run longer than the English words.
+  Left->setMinimumWidth(372);
+  Left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   Outer->addWidget(Left);
 
   // --- The answer: count and progress, the list, the pictures, the commands -------------
@@ -362,7 +365,7 @@ void TfExplorer::CreateControls() {
       {TranslateText(QStringLiteral("Current")), 76, taRightJustify},
       {QStringLiteral("Rout"), 76, taRightJustify},
       {TranslateText(QStringLiteral("Power")), 76, taRightJustify},
-      {TranslateText(QStringLiteral("Parts")), 44, taRightJustify},
+      {TranslateText(QStringLiteral("Parts")), 58, taRightJustify},
   };
   for (const TCol& C : Columns) DViewVariants->AddColumn(C.Caption, C.Width, C.Align, true, false);
   DViewVariants->SetOnGetRowCount(
@@ -426,7 +429,7 @@ void TfExplorer::CreateControls() {
   ButtonExport = Button(this, "ButtonExport", QStringLiteral("&Export..."), 100);
   ButtonExport->setToolTip(QStringLiteral("Save the list as CSV or JSON"));
   connect(ButtonExport, &QAbstractButton::clicked, this, [this] { Export(); });
-  ButtonUse = Button(this, "ButtonUse", QStringLiteral("&Use in Main Window"), 160);
+  ButtonUse = Button(this, "ButtonUse", QStringLiteral("&Use in Main Window"), 200);
   connect(ButtonUse, &QAbstractButton::clicked, this, [this] { UseSelected(); });
   ButtonClose = Button(this, "ButtonClose", QStringLiteral("Close Window"), 110);
   connect(ButtonClose, &QAbstractButton::clicked, this, [this] { close(); });
@@ -459,14 +462,12 @@ void TfExplorer::RWOptions(bool Save) {
                        EditTotalMax, EditRout, EditTop})
     RWEdit(Ini, Section, Edit, Save);
   for (QComboBox* Combo : {ComboCircuit, ComboSeries, ComboPackage, ComboRank}) RWComboBox(Ini, Section, Combo, Save);
-  auto RWToggle = [&](TDButton* B, bool Default) {
-    B->SetDown(Ini.RWBGF(Section, B->objectName(), B->Down(), Save ? B->Down() : Default, Save));
-  };
-  RWToggle(ButtonStock, false);
-  RWToggle(ButtonBand, false);
+  auto RWToggle = [&](TDButton* B) { B->SetDown(Ini.RWBGF(Section, B->objectName(), B->Down(), B->Down(), Save)); };
+  RWToggle(ButtonStock);
+  RWToggle(ButtonBand);
   for (int S = 0; S < 3; ++S) {
-    RWToggle(ButtonUpper[S], true);
-    RWToggle(ButtonLower[S], true);
+    RWToggle(ButtonUpper[S]);
+    RWToggle(ButtonLower[S]);
   }
   // The list's layout: each column's width and the order they are shown in.
   TColumns& Columns = DViewVariants->Columns();
