@@ -180,11 +180,11 @@ TEST_F(ExplorerTest, AnswersBecomeRowsThatSortByTheirNumbers) {
   Usual();
   const TExplorerAnswer& A = *Window->Answer();
   ASSERT_EQ(A.Result.Status, TExplorerStatus::Done);
-  ASSERT_EQ(A.Result.Best.size(), 20u);
-  EXPECT_EQ(Window->DViewVariants->RowCount(), 20);
+  ASSERT_EQ(A.Result.Best.size(), 200u);  // the window's own default, for the plot's sake
+  EXPECT_EQ(Window->DViewVariants->RowCount(), 200);
   EXPECT_TRUE(Window->LabelCount->text().contains(Int64ToText(A.Result.Count, ofDisplay)))
       << Window->LabelCount->text().toStdString();
-  for (int32_t I = 0; I < 20; ++I) {
+  for (int32_t I = 0; I < 200; ++I) {
     const QStringList Expected = ExplorerRowTexts(A.Result.Best[size_t(I)], I + 1, false, ofDisplay);
     EXPECT_EQ(Window->CellText(ecUpper, I), Expected[2]);
     EXPECT_EQ(Window->CellText(ecError, I), Expected[5]);
@@ -197,7 +197,7 @@ TEST_F(ExplorerTest, AnswersBecomeRowsThatSortByTheirNumbers) {
   // Sorted by current: the shown order follows the numbers, not the texts ("9 µA" < "10 µA").
   Window->DViewVariants->SetSortKeys({ecCurrent}, {0});
   const TArrayOfSG& Order = Window->DViewVariants->RowOrder();
-  for (size_t P = 1; P < 20; ++P)
+  for (size_t P = 1; P < 200; ++P)
     EXPECT_LE(A.Result.Best[size_t(Order[P - 1])].Current, A.Result.Best[size_t(Order[P])].Current);
 
   // Copy: the captions, then the selected row.
@@ -249,7 +249,7 @@ TEST_F(ExplorerTest, ThePlotNamesAndSelectsTheVariantUnderTheMouse) {
   Window->show();
   Usual();
   const TExplorerPlot& Plot = Window->Plot();
-  ASSERT_EQ(Plot.Points().size(), 20u);
+  ASSERT_EQ(Plot.Points().size(), 200u);
   const QPointF At = Plot.Place(7);
   const int32_t Hit = Plot.HitTest(At.x(), At.y());  // 7 or a variant drawn on the same spot
   ASSERT_GE(Hit, 0);
