@@ -1,5 +1,6 @@
 #include "app/uMain.h"
 
+#include "app/uExplorer.h"
 #include "base/calc/uDivider.h"
 #include "base/core/uExceptions.h"
 #include "base/core/uServices.h"
@@ -17,6 +18,7 @@
 #include "gui/framework/uStart.h"
 #include "gui/locale/uDictionary.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QStringList>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -65,6 +68,11 @@ void TfMain::CreateControls() {
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
+  Explorer1 = File1->addAction(QStringLiteral("Divider &Explorer..."));
+  Explorer1->setObjectName(QStringLiteral("Explorer1"));
+  // Ctrl+E alone moves to the end of a field on X11: the fields would take it.
+  Explorer1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  connect(Explorer1, &QAction::triggered, this, [this] { OpenExplorer(); });
   Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
   Options1->setObjectName(QStringLiteral("Options1"));
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
@@ -297,6 +305,7 @@ void TfMain::RWOptions(bool Save) {
 }
 
 void TfMain::closeEvent(QCloseEvent* Event) {
+  if (FExplorer) FExplorer->close();  // it keeps its own choices
   RWOptions(true);
   TDForm::closeEvent(Event);
   Event->accept();
@@ -377,4 +386,42 @@ void TfMain::ButtonCalcClick() {
   EndLongOperation(true);
   StatusBar1->showMessage(TranslateText(QStringLiteral("Ready")));
   if (PlayWindowsSoundHook) PlayWindowsSoundHook(0);
+}
+
+void TfMain::OpenExplorer() {
+  if (!FExplorer) {
+    FExplorer = new TfExplorer(this);
+    FExplorer->OnUse = [this](const TExplorerQuestion& Question, const TExplorerVariant& Variant) {
+      return ShowExplorerVariant(Question, Variant);
+    };
+  }
+  FExplorer->TakeMainValues(EditU1->text(), EditU2->text(), EditRI->text(), EditDeltaMax->text(), EditPMax->text());
+  BringFormToFront(FExplorer);
+}
+
+bool TfMain::ShowExplorerVariant(const TExplorerQuestion& Question, const TExplorerVariant& V) {
+  const TExplorerQuery& Q = Question.Query;
+  if (Q.Circuit != TCircuit::Divider || V.Upper.Shape == TArmShape::Single || V.Lower.Shape == TArmShape::Single)
+    return false;
+  // The inputs the explorer read, as this window reads them (a load of none has no field
+  // here: the field is left empty, and a calculation would take its default).
+  EditU1->setText(FloatToText(Q.Vin, ofDisplay));
+  EditU2->setText(FloatToText(Q.Vout, ofDisplay));
+  EditRI->setText(std::isfinite(Q.Load) ? FloatToText(Q.Load, ofDisplay) : QString());
+  EditDeltaMax->setText(FloatToText(Q.MaxError, ofDisplay));
+  if (std::isfinite(Q.MaxPower)) EditPMax->setText(FloatToText(Q.MaxPower, ofDisplay));
+  PanelGood->clear();
+  PanelComb->setText(CombinationText((V.Upper.Shape == TArmShape::Parallel ? 2 : 0) +
+                                     (V.Lower.Shape == TArmShape::Parallel ? 1 : 0)));
+  const Extended Values[4] = {V.Upper.A, V.Upper.B, V.Lower.A, V.Lower.B};
+  TDEdit* Resistors[4] = {PanelRA1, PanelRA2, PanelRB1, PanelRB2};
+  TDEdit* Powers[2][4] = {{PanelPA10, PanelPA20, PanelPB10, PanelPB20}, {PanelPA11, PanelPA21, PanelPB11, PanelPB21}};
+  for (int N = 0; N < 4; ++N) Resistors[N]->setText(FloatToText(Values[N], ofDisplay));
+  PanelDelta0->setText(FloatToText((V.Output[0] - Q.Vout) * 100 / Q.Vout, ofDisplay));
+  PanelDelta1->setText(FloatToText(V.Error, ofDisplay));
+  for (int Case = 0; Case < 2; ++Case)
+    for (int N = 0; N < 4; ++N) Powers[Case][N]->setText(FloatToText(V.Power[Case][N], ofDisplay));
+  StatusBar1->showMessage(TranslateText(QStringLiteral("Variant from the divider explorer")));
+  BringFormToFront(this);
+  return true;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -14,6 +15,9 @@ class QStatusBar;
 class TDButton;
 class TDEdit;
 class TDImage;
+class TfExplorer;
+struct TExplorerQuestion;
+struct TExplorerVariant;
 
 class TfMain : public TDForm {
   Q_OBJECT
@@ -26,9 +30,17 @@ class TfMain : public TDForm {
   void RWOptions(bool Save);
   // The calculation command behind "&Calc...".
   void ButtonCalcClick();
+  // File > Divider Explorer: opens the explorer (made on first use) with the five input
+  // texts of this window.
+  void OpenExplorer();
+  TfExplorer* Explorer() const { return FExplorer; }
+  // Shows an explorer variant with two resistors in each arm of a divider in the result
+  // fields, and its inputs in the input fields; false for any other variant.
+  bool ShowExplorerVariant(const TExplorerQuestion& Question, const TExplorerVariant& Variant);
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
+  QAction* Explorer1 = nullptr;
   QMenu* Options1 = nullptr;
   QMenu* Help1 = nullptr;
 
@@ -77,4 +89,5 @@ class TfMain : public TDForm {
   QWidget* FClient = nullptr;
   QLabel* FReadValues = nullptr;
   std::unique_ptr<TDBitmap> FCircuitry;
+  TfExplorer* FExplorer = nullptr;  // a window of its own, owned by this one
 };

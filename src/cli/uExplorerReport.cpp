@@ -127,16 +127,7 @@ QString TextVariants(const TExplorerRun& Run, TOutputFormat Format) {
   Right.insert(Right.end(), {true, true, true});
   Rows.push_back(Header);
   int32_t Rank = 0;
-  for (const TExplorerVariant& V : Run.Result.Best) {
-    QStringList Row{IntToText(++Rank, Format), ShapeCode(V), Parts(V.Upper, Format), Parts(V.Lower, Format),
-                    Eng(V.Output[1], QStringLiteral("V"), Format), SignedPercent(V.Error, Format) + QStringLiteral(" %")};
-    if (Band)
-      Row << SignedPercent(V.BandLow, Format) + QStringLiteral("..") + SignedPercent(V.BandHigh, Format) +
-                 QStringLiteral(" %");
-    Row << Eng(V.Current, QStringLiteral("A"), Format) << Eng(V.OutputResistance, Ohm, Format)
-        << Eng(V.TotalPower[1], QStringLiteral("W"), Format);
-    Rows.push_back(Row);
-  }
+  for (const TExplorerVariant& V : Run.Result.Best) Rows.push_back(ExplorerRowTexts(V, ++Rank, Band, Format));
   return TextTable(Rows, Right);
 }
 
@@ -252,6 +243,17 @@ QString JsonString(const QString& Text) {
     }
   }
   return Out + QLatin1Char('"');
+}
+
+QStringList ExplorerRowTexts(const TExplorerVariant& V, int32_t Rank, bool Band, TOutputFormat Format) {
+  QStringList Row{IntToText(Rank, Format), ShapeCode(V), Parts(V.Upper, Format), Parts(V.Lower, Format),
+                  Eng(V.Output[1], QStringLiteral("V"), Format), SignedPercent(V.Error, Format) + QStringLiteral(" %")};
+  if (Band)
+    Row << SignedPercent(V.BandLow, Format) + QStringLiteral("..") + SignedPercent(V.BandHigh, Format) +
+               QStringLiteral(" %");
+  Row << Eng(V.Current, QStringLiteral("A"), Format) << Eng(V.OutputResistance, Ohm, Format)
+      << Eng(V.TotalPower[1], QStringLiteral("W"), Format);
+  return Row;
 }
 
 QString ExplorerTextReport(const TExplorerRun& Run, TOutputFormat Format) {

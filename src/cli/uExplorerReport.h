@@ -22,6 +22,10 @@ QString ExplorerJsonReport(const TExplorerRun& Run);
 // A header row and one row per listed variant, machine-format numbers in base units.
 QString ExplorerCsvReport(const TExplorerRun& Run);
 
+// One listed variant as a row of that table: rank, shape, R1, R2, Vout, error, the tolerance
+// band (only with Band), current, Rout, power; the window's list shows the same texts.
+QStringList ExplorerRowTexts(const TExplorerVariant& V, int32_t Rank, bool Band, TOutputFormat Format);
+
 // A field as RFC 4180 writes it: quoted, with doubled quotes, when it holds a comma, a quote
 // or a line break.
 QString CsvField(const QString& Text);

@@ -9,6 +9,7 @@
 // duration words), and the sources are read for the message texts handed to the
 // message routines and TranslateText. A new control or message is picked up by
 // itself; only texts put together at run time are named in RunTimeTexts below.
+#include "app/uExplorer.h"
 #include "app/uMain.h"
 #include "base/core/uExceptions.h"
 #include "base/expr/uInputFormat.h"
@@ -190,6 +191,14 @@ std::set<QString> WindowTexts() {
     GraphDir = SavedGraphDir;
     Recorder.TranslateForm(&Window);
     Window.ButtonCalcClick();  // "Wait" and "Ready"
+    // The divider explorer, with an answer in its list and a wrong field.
+    Window.OpenExplorer();
+    TfExplorer* Explorer = Window.Explorer();
+    Recorder.TranslateForm(Explorer);
+    SpinUntil([&] { return !Explorer->Search().Busy() && Explorer->Answer(); });
+    Explorer->EditTop->setText(QStringLiteral("x"));
+    Explorer->Refresh();
+    Explorer->close();
     TDImage View;  // the image view's menu, wherever a window offers it
     View.CreateZoom(nullptr);
     TfSounds SoundsDialog;  // its columns, the "Yes" and "No" of its cells and its menu

@@ -20,7 +20,8 @@ const std::vector<TLayerRule> Rules = {
     {"base", {"base"}, WindowModules},
     {"graphics", {"base", "graphics"}, {"Widgets", "OpenGL", "OpenGLWidgets"}},
     {"gui", {"base", "graphics", "gui"}, {}},
-    {"app", {"base", "graphics", "gui", "app"}, {}},
+    // The window program shares the command-line program's reading and writing of a question.
+    {"app", {"base", "graphics", "gui", "app", "cli"}, {}},
     {"cli", {"base", "cli"}, WindowModules},
 };
 

@@ -22,8 +22,9 @@ TSourceTree GoodTree() {
       {"graphics/uBitmap.h", "#include \"base/core/uTypes.h\"\n#include <QPainter>\n"},
       {"gui/controls/uForm.h", "#include \"graphics/uBitmap.h\"\n#include <QWidget>\n"},
       {"gui/controls/uForm.cpp", "#include \"gui/controls/uForm.h\"\n#include <GL/gl.h>\n"},
-      {"app/uMain.cpp", "#include \"gui/controls/uForm.h\"\n"},
-      {"cli/tool.cpp", "#include \"base/expr/uParser.h\"\n"},
+      {"app/uMain.cpp", "#include \"gui/controls/uForm.h\"\n#include \"cli/tool.h\"\n"},
+      {"cli/tool.h", "#include \"base/expr/uParser.h\"\n"},
+      {"cli/tool.cpp", "#include \"cli/tool.h\"\n"},
   };
 }
 

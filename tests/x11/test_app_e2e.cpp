@@ -236,6 +236,97 @@ TEST(ProgramEndToEnd, AWindowColourFromTheColourDialogColoursTheWindows) {
   EXPECT_TRUE(Ini.contains("WindowBackgroundColor=15780518")) << Ini.toStdString();
 }
 
+// The divider explorer as a person uses it: opened from the main window with its values,
+// a series and a range chosen, the list and the plot looked at, the second row selected,
+// copied and the list exported. The README's picture of the explorer comes from here
+// (docs/explorer.png).
+TEST(ProgramEndToEnd, TheDividerExplorerListsCopiesAndExports) {
+  THome Home;
+  TApp App(Home);
+  ASSERT_TRUE(App.Start());
+  App.ClickClient(FieldX, U1Y);
+  App.Type("12");
+  App.Keys("Tab");
+  App.Type("3.3");
+  App.Keys("ctrl+shift+e");
+  const QString Pid = QString::number(App.Process()->processId());
+  const QString Explorer = Tool("xdotool", {"search", "--all", "--sync", "--onlyvisible", "--pid", Pid, "--name",
+                                            "^Divider Explorer"}, 20000)
+                               .split('\n', Qt::SkipEmptyParts)
+                               .value(0);
+  ASSERT_FALSE(Explorer.isEmpty()) << "the explorer did not open";
+  Pause(500);
+  const auto Click = [&](int X, int Y) {
+    Tool("xdotool", {"mousemove", "--window", Explorer, QString::number(X), QString::number(Y), "click", "1"});
+    Pause(250);
+  };
+  const auto Field = [&](int X, int Y, const QString& Text) {
+    Click(X, Y);
+    App.Keys("ctrl+a");
+    App.Type(Text);
+  };
+  // Places in the window's first layout (1180 x 760): the series above the range's fields.
+  Click(190, 197);
+  App.Keys("Down Down Return");  // E24, E48, E96
+  Field(152, 221, "10k");
+  Field(229, 221, "100k");
+  Pause(800);
+  // The plot marks its front in orange.
+  const auto Orange = [&] {
+    const QImage Shot = TApp::GrabWindow(Explorer.toUInt());
+    int32_t Count = 0;
+    for (int Y = 440; Y < 690; ++Y)
+      for (int X = 700; X < 1170; ++X) {
+        const QColor C = Shot.pixelColor(X, Y);
+        Count += C.red() > 190 && C.green() > 60 && C.green() < 120 && C.blue() < 60;
+      }
+    return Count;
+  };
+  EXPECT_GT(Orange(), 20) << "no front in the plot";
+
+  // The second row, copied as text under the captions.
+  Click(520, 82);
+  Tool("xclip", {"-i", "-selection", "clipboard"}, 5000, QByteArray("\x01sentinel"));
+  Click(438, 739);
+  const QStringList Copied =
+      Tool("xclip", {"-o", "-selection", "clipboard"}, 5000).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(Copied.size(), 2) << Copied.join('|').toStdString();
+  EXPECT_TRUE(Copied[0].startsWith("#\tShape\tR1\tR2")) << Copied[0].toStdString();
+  EXPECT_TRUE(Copied[1].startsWith("2\t")) << Copied[1].toStdString();
+  EXPECT_TRUE(Copied[1].contains(" V\t")) << Copied[1].toStdString();
+
+  // Exported as JSON through the file dialog.
+  const QString Exported = Home.Path() + "/dividers.json";
+  Click(545, 739);
+  const QString Dialog = Tool("xdotool", {"search", "--all", "--sync", "--onlyvisible", "--pid", Pid, "--name",
+                                          "^Export the list"}, 20000)
+                             .split('\n', Qt::SkipEmptyParts)
+                             .value(0);
+  ASSERT_FALSE(Dialog.isEmpty()) << "no file dialog";
+  Pause(500);
+  App.Keys("ctrl+a");
+  App.Type(Exported);
+  App.Keys("Return");
+  Pause(800);
+  const QString Json = ReadAll(Exported);
+  EXPECT_TRUE(Json.contains("\"series\": \"E96\", \"range\": [10000, 100000]")) << Json.left(400).toStdString();
+  EXPECT_TRUE(Json.contains("\"U1\": 12, \"U2\": 3.3")) << Json.left(400).toStdString();
+  EXPECT_TRUE(Json.contains("{\"rank\": 2,")) << Json.left(400).toStdString();
+
+  // Single resistors only: no divider of two hits 3.3 V exactly, and the plot shows what
+  // each step closer costs in current.
+  for (int Y : {297, 322})
+    for (int X : {171, 204}) Click(X, Y);
+  Pause(800);
+  EXPECT_GT(Orange(), 100) << "no front of several points";
+  TApp::GrabWindow(Explorer.toUInt()).save(QStringLiteral(OHM_BINARY_DIR "/ohmbridge-explorer.png"));
+  App.Focus();
+  EXPECT_EQ(App.Close(), 0);
+  // The explorer keeps its choices.
+  const QString Ini = ReadAll(IniPath(Home));
+  EXPECT_TRUE(Ini.contains("RangeMin=10k")) << Ini.toStdString();
+}
+
 // The common menus, opened as a person opens them: with Alt and a letter, with the arrow
 // keys and with the mouse. Logging Level reaches the next calculation's log lines, Exit in the
 // File menu ends the program with its options saved.

@@ -374,8 +374,8 @@ struct TLowerList {
 
 class TFastSearch {
  public:
-  TFastSearch(const TExplorerQuery& Q, const TRater& Rater)
-      : FQ(Q), FRater(Rater), FBest(Q.Rank, Q.Top) {}
+  TFastSearch(const TExplorerQuery& Q, const TRater& Rater, TExplorerControl* Control)
+      : FQ(Q), FRater(Rater), FBest(Q.Rank, Q.Top), FControl(Control) {}
 
   TExplorerResult Run() {
     TExplorerResult Result;
@@ -386,10 +386,16 @@ class TFastSearch {
       if (HasShape(FQ.LowerShapes, S)) FLower.push_back(MakeLower(S));
     bool AnyUncertain = false;
     for (const TLowerList& L : FLower) AnyUncertain = AnyUncertain || !L.UncertainAt.empty();
+    // The work is counted in upper arms visited, once per pass.
+    for (TArmShape US : Shapes)
+      if (HasShape(FQ.UpperShapes, US)) FWork += int64_t(FArms[int(US)].size()) * int64_t(FLower.size());
+    if (AnyUncertain) FWork *= 2;
+    if (Stopped()) return StoppedResult();
     if (AnyUncertain) {
       FEstimateOnly = true;
       RunAll();
       FEstimateOnly = false;
+      if (Stopped()) return StoppedResult();
       if (FRatedOneByOne > ExplorerMaxRatedOneByOne) {
         Result.Status = TExplorerStatus::Refused;
         Result.Message = QStringLiteral("With this power limit ") + Int64ToText(FRatedOneByOne, ofStandard) +
@@ -401,6 +407,8 @@ class TFastSearch {
       }
     }
     RunAll();
+    if (Stopped()) return StoppedResult();
+    if (FControl) FControl->Progress.store(1000, std::memory_order_relaxed);
     Result.Count = FCount;
     for (const TCandidate& C : FBest.Sorted()) Result.Best.push_back(FRater.Describe(C));
     return Result;
@@ -447,6 +455,7 @@ class TFastSearch {
     const Extended E = FRater.MaxError();
     int64_t Lo = 0, Hi = 0, Zero = 0, BandLo = 0, BandHi = 0;
     for (const TArmEntry& UE : Uppers) {
+      if (FControl && (++FDone & 255) == 0 && Checkpoint()) return;
       const TRater::TUpper U = FRater.Upper(US, UE);
       auto Rising = [&](int64_t J) { return FRater.Rising(FRater.Error(FRater.Output(U, Lower[size_t(J)].R))); };
       // The slice ends move forward only as R1 grows: each step of a pointer is taken once.
@@ -539,11 +548,28 @@ class TFastSearch {
     }
   }
 
+  // Reports the progress; true when the caller asked to stop.
+  bool Checkpoint() {
+    FControl->Progress.store(int32_t(std::min<int64_t>(1000, FDone * 1000 / std::max<int64_t>(FWork, 1))),
+                             std::memory_order_relaxed);
+    return Stopped();
+  }
+  bool Stopped() const { return FControl && FControl->Stop.load(std::memory_order_relaxed); }
+  static TExplorerResult StoppedResult() {
+    TExplorerResult Result;
+    Result.Status = TExplorerStatus::Stopped;
+    Result.Message = QStringLiteral("The search was stopped.");
+    return Result;
+  }
+
   const TExplorerQuery& FQ;
   const TRater& FRater;
   TArmList FArms[3];
   std::vector<TLowerList> FLower;
   TBestList FBest;
+  TExplorerControl* FControl;
+  int64_t FWork = 0;  // upper arms the whole search visits
+  int64_t FDone = 0;
   bool FEstimateOnly = false;
   int64_t FCount = 0;
   int64_t FRatedOneByOne = 0;
@@ -638,12 +664,12 @@ std::vector<Extended> ExplorerValues(const TExplorerQuery& Query, QString& Probl
   return Values;
 }
 
-TExplorerResult ExploreDividers(const TExplorerQuery& Query) {
+TExplorerResult ExploreDividers(const TExplorerQuery& Query, TExplorerControl* Control) {
   TExplorerResult Result;
   std::vector<Extended> Values;
   if (!Prepare(Query, Result, Values)) return Result;
   const TRater Rater(Query, Values);
-  TExplorerResult Found = TFastSearch(Query, Rater).Run();
+  TExplorerResult Found = TFastSearch(Query, Rater, Control).Run();
   Result.Status = Found.Status;
   Result.Message = Found.Message;
   Result.Count = Found.Count;

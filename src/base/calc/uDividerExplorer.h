@@ -24,6 +24,7 @@
 #include "base/calc/uESeries.h"
 #include "base/core/uTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -98,6 +99,7 @@ enum class TExplorerStatus : uint8_t {
   Done,
   Invalid,   // the query is wrong; Message says which field
   Refused,   // it would run too long; Message says which limit
+  Stopped,   // the caller asked it to stop; Count and Best are empty
 };
 
 struct TExplorerResult {
@@ -119,8 +121,18 @@ constexpr int64_t ExplorerMaxArmValues = 5'000'000;
 // limit on a divider, for lower arms whose worst resistor may or may not exceed it.
 constexpr int64_t ExplorerMaxRatedOneByOne = 100'000'000;
 
-// The fast search. Never raises; a wrong or too large query comes back with its status.
-TExplorerResult ExploreDividers(const TExplorerQuery& Query);
+// A search on a worker thread: another thread may ask it to stop and read how far it got.
+// The search looks at Stop every few hundred upper arms, so a stop takes effect within
+// milliseconds; Progress runs from 0 to 1000 over the whole search (both passes, when
+// a power limit needs the estimate first).
+struct TExplorerControl {
+  std::atomic<bool> Stop{false};
+  std::atomic<int32_t> Progress{0};
+};
+
+// The fast search. Never raises; a wrong or too large query comes back with its status, a
+// stopped one with TExplorerStatus::Stopped.
+TExplorerResult ExploreDividers(const TExplorerQuery& Query, TExplorerControl* Control = nullptr);
 
 // The same answer from a straightforward loop over every variant, for tests and benchmarks.
 // With UpperStep > 1 only every UpperStep-th upper arm is tried (a sample for timing);

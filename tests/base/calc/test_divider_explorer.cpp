@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -381,6 +382,45 @@ TEST(DividerExplorer, RefusesTooLargeQueriesUpFront) {
   R = ExploreDividers(P);
   EXPECT_EQ(R.Status, TExplorerStatus::Refused);
   EXPECT_TRUE(R.Message.contains(QStringLiteral("100,000,000"))) << R.Message.toStdString();
+}
+
+// ---- Searches on a worker thread ---------------------------------------------------------------
+
+TEST(DividerExplorer, ReportsProgressAndStopsWhenAsked) {
+  // Watched to the end: the same answer as unwatched, the progress at its end.
+  TExplorerQuery Q;
+  Q.Series = TESeries::E96;
+  Q.RangeMin = 10;
+  Q.RangeMax = 1e6L;
+  Q.MaxPower = 0.05L;  // both passes
+  TExplorerControl Watched;
+  const TExplorerResult Full = ExploreDividers(Q, &Watched);
+  ASSERT_EQ(Full.Status, TExplorerStatus::Done) << Full.Message.toStdString();
+  EXPECT_EQ(Watched.Progress.load(), 1000);
+  EXPECT_TRUE(SameAnswer(Full, ExploreDividers(Q)));
+
+  // Asked before it starts: nothing is counted.
+  TExplorerControl Early;
+  Early.Stop = true;
+  const TExplorerResult None = ExploreDividers(Q, &Early);
+  EXPECT_EQ(None.Status, TExplorerStatus::Stopped);
+  EXPECT_EQ(None.Count, 0);
+  EXPECT_TRUE(None.Best.empty());
+
+  // Asked by another thread halfway through the largest search there is.
+  TExplorerQuery Large;
+  Large.Series = TESeries::E192;
+  Large.RangeMin = 1;
+  Large.RangeMax = 1e7L;
+  Large.MaxError = 5;
+  TExplorerControl Running;
+  TExplorerResult Stopped;
+  std::thread Worker([&] { Stopped = ExploreDividers(Large, &Running); });
+  while (Running.Progress.load() == 0) std::this_thread::yield();
+  Running.Stop = true;
+  Worker.join();
+  EXPECT_EQ(Stopped.Status, TExplorerStatus::Stopped);
+  EXPECT_LT(Running.Progress.load(), 1000);
 }
 
 TEST(DividerExplorer, NamesTheWrongFieldOfAQuery) {
