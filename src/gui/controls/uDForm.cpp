@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <limits>
 
+const TScreenMode FullScreenMode{640, 480, 32, 0};
+
 namespace {
 
 QPointer<QWidget> GMainForm;
@@ -75,8 +77,9 @@ TDForm::TDForm(QWidget* AOwner, const QString& Name)
 }
 
 TDForm::~TDForm() {
-  // Full screen needs no undoing here: the desktop's panels come back by
-  // themselves when the window goes, and the display mode is never switched.
+  // The desktop's panels come back by themselves when the window goes; the display
+  // mode does not.
+  if (FFullScreen && FChangeMode) RestoreStartupMode();
   if (FModalLoop) FModalLoop->quit();
   DestroyOpenGL();
 }
@@ -311,11 +314,17 @@ void TDForm::RestoreWindow() {
 void TDForm::ApplyFullScreen(bool Value) {
   if (Value) {
     StoreWindow();
+    if (FChangeMode) {
+      // A mode that cannot be set is reported; the form goes full screen in the mode shown.
+      ReadScreenModes();
+      SetScreenMode(FullScreenMode, false, false, true, false, false);
+    }
     // The desktop drops the frame and the caption of a full-screen window,
     // covers the monitor's whole bounds and keeps its panels below it.
     setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
     UpdateBackBitmap(false);
   } else {
+    if (FChangeMode) RestoreStartupMode();
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     RestoreWindow();
   }
