@@ -101,12 +101,16 @@ QString SplashPictureFile() {
   return QString();
 }
 
+QString SplashReleaseDate(const QString& Release) {
+  // The day is what the user is shown; the time of the build is no news to anybody.
+  const QString Day = Release.trimmed().section(u' ', 0, 0);
+  return Day.isEmpty() ? QString() : DateToText(TextToDate(Day, ifIO), ofDisplay);
+}
+
 TSplashTexts ProgramSplashTexts() {
   TSplashTexts Texts;
   Texts.Title = GetProjectInfoValue(piProductName) + u' ' + GetProjectInfoValue(piProductVersion);
-  // The release is kept as "yyyy-mm-dd hh:mm:ss"; the day is what the user is shown.
-  const QString Release = GetProjectInfoValue(piRelease).section(u' ', 0, 0);
-  if (!Release.isEmpty()) Texts.Date = DateToText(TextToDate(Release, ifIO), ofDisplay);
+  Texts.Date = SplashReleaseDate(GetProjectInfoValue(piRelease));
   Texts.Author = GetProjectInfoValue(piAuthor);
   return Texts;
 }

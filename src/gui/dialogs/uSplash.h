@@ -59,6 +59,9 @@ class TfSplash : public TDForm {
 // 200 × 192 is doubled first (and halved again if that was too much). True when the size
 // changed; nothing changes when W or H is below 1.
 bool FitSplashSize(int32_t& W, int32_t& H, int32_t MW, int32_t MH, bool Enlarge);
+// The day of a release value ("yyyy-mm-dd hh:mm:ss") in the user's short date format;
+// empty for an empty value.
+QString SplashReleaseDate(const QString& Release);
 // The texts of the running program: name and version, the release date, the author.
 TSplashTexts ProgramSplashTexts();
 // The whole picture in Bitmap: the file's picture (empty FileName: the generated one)
