@@ -189,6 +189,7 @@ int32_t NearestScreenMode(const std::vector<TScreenModeEx>& Modes, uint32_t Widt
 
 uint32_t WantedRefreshRate(uint32_t Wanted, uint32_t NearestRate, uint32_t Height, uint64_t FrozenHFreq) {
   const uint32_t Rate = Wanted ? Wanted : NearestRate;
+  if (Rate == 0) return 0;  // neither asked for nor known: the display keeps its own
   if (Rate < LowestRate) return LowestRate;
   return std::min(Rate, MaxRate(Height, FrozenHFreq));
 }
@@ -211,10 +212,12 @@ void ReadScreenModes() {
   MinRefreshRate = MaxRefreshRate = 0;
   for (TScreenModeEx& M : ScreenModes) {
     const bool Shown = M.Width == Now.Width && M.Height == Now.Height && M.Bits == Now.Bits;
+    // A mode whose rates the display does not tell has none (0), rather than a guess that
+    // the limits above would then contradict.
     if (Shown && Now.Rate >= 1 && Now.Rate <= HighestRate)
       M.RefreshRate = Now.Rate;
     else
-      M.RefreshRate = M.RefreshRateList.empty() ? 60 : M.RefreshRateList.front();
+      M.RefreshRate = M.RefreshRateList.empty() ? 0 : M.RefreshRateList.front();
     UpdateLimits(M, HFreqLimit, PixelRateLimit);
   }
   // No driver registry here, so no driver that allows smaller modes.

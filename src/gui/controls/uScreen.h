@@ -72,7 +72,8 @@ uint32_t WantedScreenDepth(uint32_t Bits, const std::vector<uint32_t>& Depths);
 // equals; -1 for an empty list.
 int32_t NearestScreenMode(const std::vector<TScreenModeEx>& Modes, uint32_t Width, uint32_t Height, uint32_t Bits);
 // The rate to use: Wanted, or the nearest mode's when 0; at least 30, at most what the
-// frozen horizontal frequency allows at Height (so 0 while none is known).
+// frozen horizontal frequency allows at Height (so 0 while none is known); 0 when neither
+// gives one.
 uint32_t WantedRefreshRate(uint32_t Wanted, uint32_t NearestRate, uint32_t Height, uint64_t FrozenHFreq);
 
 // ---- Operations ------------------------------------------------------------------------

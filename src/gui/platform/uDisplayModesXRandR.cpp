@@ -82,11 +82,17 @@ class TXRandRModes : public TDisplayModes {
     ScreenW = std::max(ScreenW, MinW);
     ScreenH = std::max(ScreenH, MinH);
 
-    const int Screen = DefaultScreen(FDisplay);
-    const int NowW = DisplayWidth(FDisplay, Screen), NowH = DisplayHeight(FDisplay, Screen);
+    // The root window has the screen's present size; Xlib's own figures are those of the
+    // time the connection was opened.
+    Window Root = None;
+    int X = 0, Y = 0;
+    unsigned NowWidth = 0, NowHeight = 0, Border = 0, Depth = 0;
+    if (!XGetGeometry(FDisplay, FRoot, &Root, &X, &Y, &NowWidth, &NowHeight, &Border, &Depth)) return false;
+    const int NowW = int(NowWidth), NowH = int(NowHeight);
     // The physical size follows the pixels, so that the resolution in dots per inch stays.
-    const int MmW = std::max(1, DisplayWidthMM(FDisplay, Screen) * ScreenW / std::max(NowW, 1));
-    const int MmH = std::max(1, DisplayHeightMM(FDisplay, Screen) * ScreenH / std::max(NowH, 1));
+    const int Screen = DefaultScreen(FDisplay);
+    const int MmW = std::max(1, DisplayWidthMM(FDisplay, Screen) * ScreenW / std::max(DisplayWidth(FDisplay, Screen), 1));
+    const int MmH = std::max(1, DisplayHeightMM(FDisplay, Screen) * ScreenH / std::max(DisplayHeight(FDisplay, Screen), 1));
 
     XRequestFailed = false;
     XGrabServer(FDisplay);

@@ -119,7 +119,7 @@ TEST(ScreenArithmetic, RateIsRaisedToThirtyAndKeptBelowTheFrequencyLimit) {
   const uint64_t Limit85 = HFreq(768, 85);
   EXPECT_EQ(WantedRefreshRate(20, 60, 768, Limit85), 30u);
   EXPECT_EQ(WantedRefreshRate(0, 75, 768, Limit85), 75u);
-  EXPECT_EQ(WantedRefreshRate(0, 0, 768, Limit85), 30u);
+  EXPECT_EQ(WantedRefreshRate(0, 0, 768, Limit85), 0u) << "no rate asked for or known";
   EXPECT_EQ(WantedRefreshRate(120, 60, 768, Limit85), 85u);
   EXPECT_EQ(WantedRefreshRate(60, 60, 768, 0), 0u) << "no frequency known";
 }
@@ -130,12 +130,12 @@ TEST_F(TScreenTest, TheListIsSortedByAreaWithTheRatesTheDisplayCanShow) {
   for (const TScreenModeEx& M : ScreenModes) Texts.push_back(ModeText(M));
   // Equal areas keep the order they came in.
   EXPECT_EQ(Texts, (std::vector<QString>{"640×480×32 bit/60 Hz", "800×600×16 bit/60 Hz", "800×600×32 bit/60 Hz",
-                                         "1024×768×32 bit/70 Hz", "1024×768×16 bit/60 Hz",
+                                         "1024×768×32 bit/70 Hz", "1024×768×16 bit",
                                          "1280×1024×32 bit/60 Hz"}));
   EXPECT_EQ(ScreenDepths, (std::vector<uint32_t>{16, 32}));
   EXPECT_EQ(ScreenModes[2].RefreshRateList, (TRefreshRateList{60, 75}));
   EXPECT_EQ(ScreenModes[3].RefreshRateList, (TRefreshRateList{70})) << "240 Hz is out of range";
-  EXPECT_TRUE(ScreenModes[4].RefreshRateList.empty()) << "25 Hz is out of range; 60 Hz is taken for it";
+  EXPECT_TRUE(ScreenModes[4].RefreshRateList.empty()) << "25 Hz is out of range, and no rate is made up";
   EXPECT_EQ(MinRefreshRate, 60u);
   EXPECT_EQ(MaxRefreshRate, 75u);
   EXPECT_EQ(MaxHFreq, HFreq(1024, 60));
