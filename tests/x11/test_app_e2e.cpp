@@ -222,7 +222,7 @@ TEST(ProgramEndToEnd, TheSplashScreenComesWithTheWindowAndGoesByItself) {
     EXPECT_EQ(Picture.size(), QSize(512, 384));
     TApp::GrabScreen().save(QStringLiteral(OHM_BINARY_DIR "/splash-start.png"));
     EXPECT_TRUE(App.WaitForSplashToGo()) << "the splash screen stayed";
-    // It took the keyboard from nobody: typing reaches the field at once.
+    // The window under it has the keyboard.
     App.ClickClient(FieldX, U1Y);
     App.Type("7");
     EXPECT_EQ(App.FocusedText(), "7");

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -242,8 +244,27 @@ void ShowSplashScreen(bool WithHourglass) {
   Splash->ShowSplash(SplashPictureFile(), WorkAreaSize());
 }
 
+namespace {
+
+// Once the main window exists the splash belongs to it: it no longer counts as a window of
+// its own that keeps the program running after the main window was closed, and it is put
+// back over the main window that is about to be shown (a desktop without a window manager
+// stacks the newest window on top).
+void AttachToMainForm() {
+  QWidget* Main = MainForm();
+  if (!Splash || !Main || Main == Splash) return;
+  Main->winId();  // its native window, made now if it is not shown yet
+  if (QWindow* Own = Splash->windowHandle()) Own->setTransientParent(Main->windowHandle());
+  QTimer::singleShot(0, Splash.data(), [] {
+    if (Splash && Splash->isVisible()) Splash->raise();
+  });
+}
+
+}  // namespace
+
 void HideSplashScreen(bool Immediately) {
   if (!Splash || !Splash->isVisible()) return;
+  AttachToMainForm();
   Splash->setCursor(Qt::ArrowCursor);
   EndLongOperation(false);
   if (Immediately) {
