@@ -7,6 +7,7 @@
 #include "base/framework/uProjectInfo.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/framework/uLongOperation.h"
+#include "gui/platform/uWindowOpacity.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -153,6 +154,8 @@ TfSplash::TfSplash(QWidget* AOwner) : TDForm(AOwner, QStringLiteral("fSplash")) 
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->SetInterval(40);
   Timer1->SetOnTimer([this](QObject*) { Timer1Timer(); });
+  // It runs from the moment the splash is shown, not while the picture is made.
+  Timer1->SetEnabled(false);
   Timer1->Loaded();
 }
 
@@ -162,7 +165,7 @@ TfSplash::~TfSplash() {
 
 void TfSplash::SetOpacity(int32_t Value) {
   FOpacity = Value;
-  setWindowOpacity(Value / 255.0);
+  SetWindowOpacity(this, Value / 255.0);
 }
 
 void TfSplash::ShowSplash(const QString& FileName, const QSize& WorkArea) {
@@ -172,14 +175,14 @@ void TfSplash::ShowSplash(const QString& FileName, const QSize& WorkArea) {
   if (const QScreen* Screen = QGuiApplication::primaryScreen())
     move(CenterOnRect(frameGeometry().size(), Screen->geometry()));
   SetOpacity(ShownOpacity);
+  State = stWait;
+  StartTime = TickCount();
+  Timer1->SetEnabled(true);
   show();
   update();
   repaint();
   // One turn of the loop, so that the window is on the screen before the program goes on.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  State = stWait;
-  StartTime = TickCount();
-  Timer1->SetEnabled(true);
 }
 
 void TfSplash::StartFadeOut() {
@@ -208,7 +211,8 @@ void TfSplash::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TfSplash::mouseMoveEvent(QMouseEvent* Event) {
-  const QPoint P = Event->position().toPoint();
+  // On the screen: a window that is still being placed must not turn into a movement.
+  const QPoint P = Event->globalPosition().toPoint();
   if (MoveCount == 0) {
     FirstX = P.x();
     FirstY = P.y();
