@@ -114,6 +114,25 @@ int RunScreenChild() {
     FreeScreenModes();
     return 0;
   }
+  if (Step == "leave") {
+    TDForm Form;
+    Form.resize(300, 200);
+    Form.show();
+    Form.SetChangeMode(true);
+    Form.SetFullScreen(true);
+    SpinUntil([&] { return Form.geometry() == QRect(0, 0, 640, 480); }, 5000);
+    Say(QStringLiteral("covers %1 %2 %3 %4")
+            .arg(Form.x())
+            .arg(Form.y())
+            .arg(Form.width())
+            .arg(Form.height()));
+    std::string Line;
+    std::getline(std::cin, Line);  // the test has looked
+    Form.SetFullScreen(false);
+    SpinUntil([&] { return Form.size() == QSize(300, 200); }, 5000);
+    Say(QStringLiteral("left %1 %2 ").arg(Form.width()).arg(Form.height()) + ModeText(ActualScreenMode));
+    return 0;
+  }
   if (Step == "fullscreen") {
     TDForm Form;
     Form.resize(300, 200);
@@ -190,6 +209,20 @@ TEST_F(TScreenModesX11, AProgramKilledInFullScreenLeavesTheStartupModeBehind) {
   ASSERT_TRUE(Child.waitForFinished(10000));
   EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit) << "ended by the signal, as without us";
   EXPECT_EQ(Server.Shown(), QSize(1280, 1024));
+}
+
+TEST_F(TScreenModesX11, FullScreenCoversTheNewModeAndLeavingItGivesTheOldOneBack) {
+  StartChild("leave");
+  QString L;
+  while ((L = Line()).startsWith("mode ") || L.startsWith("start ")) {
+  }
+  EXPECT_EQ(L, "covers 0 0 640 480") << QString::fromUtf8(Child.readAllStandardError()).toStdString();
+  EXPECT_EQ(Server.Shown(), QSize(640, 480));
+  Child.write("\n");
+  EXPECT_EQ(Line(), "left 300 200 1280×1024×32 bit");
+  EXPECT_EQ(Server.Shown(), QSize(1280, 1024));
+  EXPECT_TRUE(Child.waitForFinished(10000));
+  EXPECT_EQ(Child.exitCode(), 0);
 }
 
 }  // namespace

@@ -311,6 +311,20 @@ void TDForm::RestoreWindow() {
   show();
 }
 
+void TDForm::CoverScreen() {
+  QScreen* S = NearestScreen(FrameRect());
+  if (!S) return;
+  QRect Bounds = S->geometry();
+  // The screen learns of a mode we have just set only when the display's notice arrives.
+  if (FChangeMode && ScreenModeChanged() && ActualScreenMode.Width && ActualScreenMode.Height)
+    Bounds.setSize(QSize(int(ActualScreenMode.Width), int(ActualScreenMode.Height)));
+  setGeometry(Bounds);
+  if (!FScreenWatch)
+    FScreenWatch = connect(S, &QScreen::geometryChanged, this, [this](const QRect& G) {
+      if (FFullScreen) setGeometry(G);
+    });
+}
+
 void TDForm::ApplyFullScreen(bool Value) {
   if (Value) {
     StoreWindow();
@@ -319,11 +333,14 @@ void TDForm::ApplyFullScreen(bool Value) {
       ReadScreenModes();
       SetScreenMode(FullScreenMode, false, false, true, false, false);
     }
-    // The desktop drops the frame and the caption of a full-screen window,
-    // covers the monitor's whole bounds and keeps its panels below it.
+    // The desktop drops the frame and the caption of a full-screen window and keeps its
+    // panels below it; the bounds are set here too, for a desktop without a window manager.
     setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    CoverScreen();
     UpdateBackBitmap(false);
   } else {
+    disconnect(FScreenWatch);
+    FScreenWatch = {};
     if (FChangeMode) RestoreStartupMode();
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     RestoreWindow();

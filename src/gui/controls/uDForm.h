@@ -158,6 +158,8 @@ class TDForm : public QWidget {
 
   void UpdateBackBitmap(bool Force);
   void ApplyFullScreen(bool Value);
+  // Full screen covers the monitor's whole bounds, also when they change under it.
+  void CoverScreen();
   void HandleSize();
   void ResendSize();
   void CreateOpenGL();
@@ -185,6 +187,7 @@ class TDForm : public QWidget {
   bool FLastTexture = false;  // the texture option the background picture was made with
   TBackground FBackground = baGradient;
   bool FFullScreen = false;
+  QMetaObject::Connection FScreenWatch;  // the monitor's size, followed while in full screen
   bool FChangeMode = false;
   TFormStyle FFormStyle = fsNormal;
   TRWOptionsEvent FOnRWOptions;
