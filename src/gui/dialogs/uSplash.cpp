@@ -244,7 +244,16 @@ TfSplash* SplashForm() { return Splash.data(); }
 
 void ShowSplashScreen(bool WithHourglass) {
   if (WithHourglass) BeginLongOperation(false);
-  if (!Splash) Splash = new TfSplash(MainForm());
+  if (!Splash) {
+    Splash = new TfSplash(MainForm());
+    // The last window closed while the splash still waits or fades: the program ends now,
+    // as it does without a splash (Qt would count the splash as a window still open).
+    if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QObject::connect(App, &QGuiApplication::lastWindowClosed, Splash.data(), [] {
+        HideSplashScreen(true);
+        if (QGuiApplication::quitOnLastWindowClosed()) QCoreApplication::quit();
+      });
+  }
   Splash->ShowSplash(SplashPictureFile(), WorkAreaSize());
 }
 

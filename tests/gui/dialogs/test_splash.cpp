@@ -4,12 +4,16 @@
 #include "base/core/uServices.h"
 #include "base/expr/uFunctions.h"
 #include "base/format/uOutputFormat.h"
+#include "base/framework/uGlobalOptions.h"
 #include "base/framework/uPaths.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/dialogs/uSplash.h"
+#include "gui/framework/uCommon.h"
 #include "support/GuiTestSupport.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -236,6 +240,29 @@ TEST_F(TSplashFade, ShowingAgainReusesTheOpenWindowAndWaitsAgain) {
   EXPECT_EQ(SplashForm(), Splash);
   After(1900);
   EXPECT_EQ(Splash->State, stWait);
+}
+
+// The start shows it with the hourglass until the main window is ready; the option switched
+// on while the program runs shows it with the cursor left alone, switched off closes it.
+TEST_F(TSplashFade, TheHourglassOnlyAtTheStartAndTheOptionShowsAndCloses) {
+  HideSplashScreen(true);
+  ShowSplashScreen(true);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  HideSplashScreen(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Open()) << "the main window was ready early: the splash waits its two seconds";
+  HideSplashScreen(true);
+
+  const int32_t Saved = GlobalParam(goShowSplashScreenWhenApplicationStarts);
+  SetGlobalParam(goShowSplashScreenWhenApplicationStarts, -1);
+  CommonMenu->GlobalOptionChanged(goShowSplashScreenWhenApplicationStarts);
+  EXPECT_TRUE(Open());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  SetGlobalParam(goShowSplashScreenWhenApplicationStarts, 0);
+  CommonMenu->GlobalOptionChanged(goShowSplashScreenWhenApplicationStarts);
+  EXPECT_FALSE(Open());
+  SetGlobalParam(goShowSplashScreenWhenApplicationStarts, Saved);
 }
 
 }  // namespace
