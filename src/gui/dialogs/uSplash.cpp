@@ -179,9 +179,8 @@ void TfSplash::ShowSplash(const QString& FileName, const QSize& WorkArea) {
   StartTime = TickCount();
   Timer1->SetEnabled(true);
   show();
-  update();
-  repaint();
-  // One turn of the loop, so that the window is on the screen before the program goes on.
+  // One turn of the loop, so that the window is on the screen before the program goes on; it
+  // paints when the display exposes it (a paint forced before that would be thrown away).
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
