@@ -64,11 +64,12 @@ out=$(env -u DISPLAY "$R/bin/ohmbridge" -h) && grep -q '^Usage' <<<"$out" || fai
 "$R/bin/ohmcalc" --u1 12 --u2 3.3 --json | grep -q '"count"' || fail "installed ohmcalc"
 
 # The installed window, for a user with only HOME set: a returning user (no first-start
-# dialog), without the web check (no network here).
+# dialog), without the web check (no network here) and without the splash screen, whose
+# window would be counted beside the main window.
 H=$T/home
 mkdir -p "$H/run" "$H/.config/Torvek/Ohmbridge"
 chmod 700 "$H/run"
-printf '[Global Options]\nAutomaticallyCheckForUpdate=0\n' >"$H/.config/Torvek/Ohmbridge/Ohmbridge.ini"
+printf '[Global Options]\nAutomaticallyCheckForUpdate=0\nShowSplashScreenWhenApplicationStarts=0\n' >"$H/.config/Torvek/Ohmbridge/Ohmbridge.ini"
 USER_ENV=(PATH=/usr/bin:/bin HOME="$H" XDG_RUNTIME_DIR="$H/run" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}"
           QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 PULSE_SERVER=unix:/nonexistent
           ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}")

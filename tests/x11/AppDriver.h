@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -60,11 +61,18 @@ struct THome {
   QTemporaryDir Dir;
   // Set for the program, over the rest (a test's own web site for the version check).
   QProcessEnvironment Extra;
-  explicit THome(bool FirstStart = false) {
+  // A returning user has the splash screen switched off unless Splash: it would stand over the
+  // window for three seconds and take the clicks meant for it.
+  explicit THome(bool FirstStart = false, bool Splash = false) {
     QDir(Dir.path()).mkpath(FirstStart ? ".config" : ".config/Torvek/Ohmbridge");
     QDir(Dir.path()).mkpath("run");
     ::chmod(QString(Dir.path() + "/run").toLocal8Bit().constData(), 0700);
+    if (FirstStart || Splash) return;
+    QFile Ini(IniFile());
+    if (Ini.open(QIODevice::WriteOnly))
+      Ini.write("\xEF\xBB\xBF[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n");
   }
+  QString IniFile() const { return Path() + "/.config/Torvek/Ohmbridge/Ohmbridge.ini"; }
   QString Path() const { return Dir.path(); }
   QProcessEnvironment Environment() const {
     QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
@@ -108,6 +116,7 @@ class TApp {
     const QString Found = Tool("xdotool", {"search", "--all", "--sync", "--onlyvisible", "--pid", Pid, "--name", "^Ohmbridge$"}, 30000);
     FWindow = Found.split('\n', Qt::SkipEmptyParts).value(0).toUInt();
     if (FWindow == 0) return false;
+    if (!KeepSplash) WaitForSplashToGo();
     Pause(300);  // let the first paint and the focus settle
     Focus();
     return true;
@@ -126,7 +135,26 @@ class TApp {
     return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
   }
 
+  // The splash screen's window while it is shown; 0 when there is none.
+  uint32_t SplashWindow() const {
+    const QString Pid = QString::number(FProcess->processId());
+    return Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", Pid, "--name", "^Splash"}, 5000)
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0)
+        .toUInt();
+  }
+  // True when no splash screen is (or is any longer) shown; it fades within 4 seconds.
+  bool WaitForSplashToGo(int TimeoutMs = 8000) {
+    for (int Waited = 0; Waited < TimeoutMs; Waited += 200) {
+      if (SplashWindow() == 0) return true;
+      Pause(200);
+    }
+    return false;
+  }
+
   uint32_t Window() const { return FWindow; }
+  // Start gives the window while a splash screen may still stand over it.
+  bool KeepSplash = false;
   QProcess* Process() const { return FProcess.get(); }
 
   void Focus() { Tool("xdotool", {"windowfocus", "--sync", QString::number(FWindow)}); }

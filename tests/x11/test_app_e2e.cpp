@@ -375,6 +375,42 @@ TEST(ProgramEndToEnd, TheMenusOpenByKeyboardAndMouseAndTheirItemsWork) {
   EXPECT_FALSE(ReadAll(IniPath(Home)).contains("Level"));
 }
 
+// The splash screen at the start of a returning user who left it switched on: it comes with
+// the window (which does not wait for it), stands in the middle of the screen and fades away
+// by itself. "-Minimized" anywhere on the command line keeps it away.
+TEST(ProgramEndToEnd, TheSplashScreenComesWithTheWindowAndGoesByItself) {
+  THome Home(false, true);
+  {
+    TApp App(Home);
+    App.KeepSplash = true;
+    ASSERT_TRUE(App.Start());
+    const uint32_t Splash = App.SplashWindow();
+    ASSERT_NE(Splash, 0u) << "no splash screen";
+    const QImage Picture = TApp::GrabWindow(Splash);
+    EXPECT_EQ(Picture.size(), QSize(512, 384));
+    TApp::GrabScreen().save(QStringLiteral(OHM_BINARY_DIR "/splash-start.png"));
+    EXPECT_TRUE(App.WaitForSplashToGo()) << "the splash screen stayed";
+    // The window under it has the keyboard.
+    App.ClickClient(FieldX, U1Y);
+    App.Type("7");
+    EXPECT_EQ(App.FocusedText(), "7");
+    EXPECT_EQ(App.Close(), 0);
+  }
+  QProcess Minimized;
+  Minimized.setProcessEnvironment(Home.Environment());
+  Minimized.start(OHMBRIDGE_PATH, {"-Minimized"});
+  ASSERT_TRUE(Minimized.waitForStarted(10000));
+  const QString Pid = QString::number(Minimized.processId());
+  bool Seen = false;
+  for (int Round = 0; Round < 15 && !Seen; ++Round) {
+    Pause(200);
+    Seen = !Tool("xdotool", {"search", "--all", "--pid", Pid, "--name", "^Splash"}, 3000).trimmed().isEmpty();
+  }
+  EXPECT_FALSE(Seen) << "a splash screen with -Minimized on the command line";
+  ::kill(pid_t(Minimized.processId()), SIGTERM);
+  Minimized.waitForFinished(10000);
+}
+
 // Connections that take every place of the running window and say nothing: a second
 // start is told that its command line did not arrive and ends with its own code, quickly,
 // and the log counts the refusals instead of filling up with them.
@@ -419,6 +455,7 @@ TEST(ProgramEndToEnd, ASecondStartKnowsWhenTheFirstDidNotTakeItsCommandLine) {
 TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
   THome Home;
   QDir().mkpath(QFileInfo(IniPath(Home)).path());
+  QFile::remove(IniPath(Home));
   ASSERT_EQ(mkfifo(QFile::encodeName(IniPath(Home)).constData(), 0600), 0);
   QProcess Program;
   Program.setProcessEnvironment(Home.Environment());

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <limits>
 
+const TScreenMode FullScreenMode{640, 480, 32, 0};
+
 namespace {
 
 QPointer<QWidget> GMainForm;
@@ -75,8 +77,9 @@ TDForm::TDForm(QWidget* AOwner, const QString& Name)
 }
 
 TDForm::~TDForm() {
-  // Full screen needs no undoing here: the desktop's panels come back by
-  // themselves when the window goes, and the display mode is never switched.
+  // The desktop's panels come back by themselves when the window goes; the display
+  // mode does not.
+  if (FFullScreen && FChangeMode) RestoreStartupMode();
   if (FModalLoop) FModalLoop->quit();
   DestroyOpenGL();
 }
@@ -308,14 +311,37 @@ void TDForm::RestoreWindow() {
   show();
 }
 
+void TDForm::CoverScreen() {
+  QScreen* S = NearestScreen(FrameRect());
+  if (!S) return;
+  QRect Bounds = S->geometry();
+  // The screen learns of a mode we have just set only when the display's notice arrives.
+  if (FChangeMode && ScreenModeChanged() && ActualScreenMode.Width && ActualScreenMode.Height)
+    Bounds.setSize(QSize(int(ActualScreenMode.Width), int(ActualScreenMode.Height)));
+  setGeometry(Bounds);
+  if (!FScreenWatch)
+    FScreenWatch = connect(S, &QScreen::geometryChanged, this, [this](const QRect& G) {
+      if (FFullScreen) setGeometry(G);
+    });
+}
+
 void TDForm::ApplyFullScreen(bool Value) {
   if (Value) {
     StoreWindow();
-    // The desktop drops the frame and the caption of a full-screen window,
-    // covers the monitor's whole bounds and keeps its panels below it.
+    if (FChangeMode) {
+      // A mode that cannot be set is reported; the form goes full screen in the mode shown.
+      ReadScreenModes();
+      SetScreenMode(FullScreenMode, false, false, true, false, false);
+    }
+    // The desktop drops the frame and the caption of a full-screen window and keeps its
+    // panels below it; the bounds are set here too, for a desktop without a window manager.
     setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    CoverScreen();
     UpdateBackBitmap(false);
   } else {
+    disconnect(FScreenWatch);
+    FScreenWatch = {};
+    if (FChangeMode) RestoreStartupMode();
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     RestoreWindow();
   }

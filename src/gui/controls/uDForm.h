@@ -13,6 +13,7 @@
 
 #include "base/core/uTypes.h"
 #include "graphics/uDBitmap.h"
+#include "gui/controls/uScreen.h"
 
 #include <QPointer>
 #include <QRect>
@@ -24,6 +25,10 @@ class QEventLoop;
 class QFont;
 class TDForm;
 class TDFormGL;
+
+// The display mode of full screen with ChangeMode: 640 × 480, 32 bits per pixel, the
+// mode's own rate.
+extern const TScreenMode FullScreenMode;
 
 enum TBackground : uint8_t { baNone, baUser, baStandard, baGradient, baOpenGL, baOpenGLBitmap };
 
@@ -84,7 +89,8 @@ class TDForm : public QWidget {
 
   bool FullScreen() const { return FFullScreen; }
   void SetFullScreen(bool Value);
-  // Would also switch the display mode in full screen; for now full screen only.
+  // Full screen also switches the display to FullScreenMode, and leaving it (or freeing
+  // the form in it) brings back the mode of the program's start.
   bool ChangeMode() const { return FChangeMode; }
   void SetChangeMode(bool Value);
 
@@ -152,6 +158,8 @@ class TDForm : public QWidget {
 
   void UpdateBackBitmap(bool Force);
   void ApplyFullScreen(bool Value);
+  // Full screen covers the monitor's whole bounds, also when they change under it.
+  void CoverScreen();
   void HandleSize();
   void ResendSize();
   void CreateOpenGL();
@@ -179,6 +187,7 @@ class TDForm : public QWidget {
   bool FLastTexture = false;  // the texture option the background picture was made with
   TBackground FBackground = baGradient;
   bool FFullScreen = false;
+  QMetaObject::Connection FScreenWatch;  // the monitor's size, followed while in full screen
   bool FChangeMode = false;
   TFormStyle FFormStyle = fsNormal;
   TRWOptionsEvent FOnRWOptions;

@@ -9,6 +9,7 @@
 #include "gui/controls/uDButton.h"
 #include "gui/controls/uDEdit.h"
 #include "gui/controls/uDLabel.h"
+#include "gui/controls/uScreen.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/framework/uLongOperation.h"
 #include "gui/locale/uDictionary.h"
@@ -479,7 +480,11 @@ void TfMsgDlg::EditIndexChange() {
 
 void TfMsgDlg::ButtonExitClick() {
   QWidget* Main = MainForm();
-  if (!Main || Main == this || ShiftDown) _exit(1);
+  if (!Main || Main == this || ShiftDown) {
+    // Ended at once, but not in a screen mode the program chose.
+    RestoreScreenModeAtExit();
+    _exit(1);
+  }
   Main->close();
   // The program ends with its main form; this dialog must not keep it waiting.
   if (!Main->isVisible()) close();

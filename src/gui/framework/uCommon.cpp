@@ -13,6 +13,7 @@
 #include "gui/dialogs/uAbout.h"
 #include "gui/dialogs/uMsgDlg.h"
 #include "gui/dialogs/uOptionsDlg.h"
+#include "gui/dialogs/uSplash.h"
 #include "gui/framework/uUpdateCheck.h"
 #include "gui/locale/uDictionary.h"
 
@@ -94,7 +95,12 @@ TCommonRoutines CommonRoutines = {
           if (Register) RegisterStartup();
           else UnregisterStartup();
         },
-    .Splash = [](bool) {},  // the splash screen puts itself in
+    // Switched on: shown without the busy cursor, the program is running already.
+    .Splash =
+        [](bool Show) {
+          if (Show) ShowSplashScreen(false);
+          else HideSplashScreen(true);
+        },
 };
 
 QString LocalHomepageFile() {

@@ -12,10 +12,12 @@
 #include "base/settings/uDIniFile.h"
 #include "base/settings/uLog.h"
 #include "gui/controls/uDForm.h"
+#include "gui/controls/uScreen.h"
 #include "gui/controls/uDTimer.h"
 #include "gui/dialogs/uColorDlg.h"
 #include "gui/dialogs/uGetValue.h"
 #include "gui/dialogs/uMsgDlg.h"
+#include "gui/dialogs/uSplash.h"
 #include "gui/framework/uCommon.h"
 #include "gui/framework/uLongOperation.h"
 #include "gui/framework/uMenus.h"
@@ -48,8 +50,6 @@ QPointer<QWidget> MainFormOfRun;
 // Each is called where its unit will be called, and does what the program does
 // without that unit: nothing.
 
-void ShowSplashScreen(bool /*WithHourglass*/) {}
-void HideSplashScreen(bool /*Immediately*/) {}
 void FreeFileExtensions() {}
 
 // -------------------------------------------------------------------------------------
@@ -226,6 +226,8 @@ void FinalizeApplication() {
   FreeFileExtensions();
   delete MainFormOfRun.data();
   MainFormOfRun = nullptr;
+  // A form left in full screen gave its mode back when it was freed; this covers any other switch.
+  FreeScreenModes();
   SetMainForm(nullptr);
   OnMinimizeMainForm = nullptr;
   OnTerminateApplication = nullptr;
