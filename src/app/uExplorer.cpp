@@ -311,7 +311,10 @@ void TfExplorer::CreateControls() {
   Pair(QStringLiteral("R1 + R2"), EditTotalMin, EditTotalMax);
   EditRout = Field("EditRout");
   One(QStringLiteral("Output resistance"), EditRout);
-  ComboRank = Combo("ComboRank", {QStringLiteral("Error"), QStringLiteral("Parts"), QStringLiteral("Current")});
+  // "Divider current", not "Current": the dictionary has that word as the colour dialog's
+  // present colour ("Aktuell"), and a phrase dictionary cannot tell the two apart.
+  ComboRank =
+      Combo("ComboRank", {QStringLiteral("Error"), QStringLiteral("Parts"), QStringLiteral("Divider current")});
   Caption(QStringLiteral("Rank by"));
   Grid->addWidget(ComboRank, Row++, 1);
   EditTop = Field("EditTop");
@@ -362,7 +365,7 @@ void TfExplorer::CreateControls() {
       {TranslateText(QStringLiteral("Output")), 70, taRightJustify},
       {TranslateText(QStringLiteral("Error")), 84, taRightJustify},
       {TranslateText(QStringLiteral("Band")), 120, taRightJustify},
-      {TranslateText(QStringLiteral("Current")), 76, taRightJustify},
+      {TranslateText(QStringLiteral("Divider current")), 96, taRightJustify},
       {QStringLiteral("Rout"), 76, taRightJustify},
       {TranslateText(QStringLiteral("Power")), 76, taRightJustify},
       {TranslateText(QStringLiteral("Parts")), 58, taRightJustify},
