@@ -143,14 +143,13 @@ TPaths ResolvePaths(const TPathSources& Sources) {
   P.MainIniFileName = (Portable ? P.ExeDir : P.AppDataDir) + IniName;
   // Logs are state, not settings: a portable copy keeps them beside itself, an
   // installed program where the desktop keeps every program's state.
-  const QString StateHome = AbsoluteOrEmpty(Sources.XdgStateHome);
+  QString StateBase = AbsoluteOrEmpty(Sources.XdgStateHome);
+  if (StateBase.isEmpty() && !Sources.Home.isEmpty())
+    StateBase = WithSlash(Sources.Home) + QStringLiteral(".local/state/");
   const QString LogBase = Portable               ? P.ExeDir
-                          : !StateHome.isEmpty() ? WithSlash(StateHome) + Sources.CompanyName + Slash +
+                          : !StateBase.isEmpty() ? WithSlash(StateBase) + Sources.CompanyName + Slash +
                                                        Sources.InternalName + Slash
-                          : !Sources.Home.isEmpty()
-                              ? WithSlash(Sources.Home) + QStringLiteral(".local/state/") + Sources.CompanyName +
-                                    Slash + Sources.InternalName + Slash
-                              : P.AppDataDir;
+                                                 : P.AppDataDir;
   P.MainLogFileName = LogBase + QStringLiteral("Log/") + Sources.InternalName + QStringLiteral(".log");
   return P;
 }
