@@ -219,7 +219,9 @@ class TApp {
     Event.data.data32[0] = Delete;
     Event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(C, 0, Window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&Event));
-    xcb_flush(C);
+    // A round trip before hanging up: the server drops the requests of a client that is gone
+    // before it read them, which a busy server often has not.
+    free(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr));
     xcb_disconnect(C);
   }
 
