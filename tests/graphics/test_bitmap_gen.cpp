@@ -1,6 +1,7 @@
 // Generated fills, the window texture, tiling, area-averaging scaling and the
 // rotated copy of TDBitmap, each checked pixel by pixel against a slow reference
 // written from the formulas (dithered and random patterns against their ranges).
+#include "base/expr/uFunctions.h"
 #include "base/framework/uFiles.h"
 #include "graphics/uDBitmap.h"
 #include "support/GuiTestSupport.h"
@@ -36,7 +37,12 @@ void MakeNumbered(TDBitmap& B, int32_t W, int32_t H) {
 
 class TBitmapGenTest : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureApplication(); }
+  // The random patterns are checked by their statistics; a fixed seed keeps a rare walk
+  // that strays to black or white from failing a run now and then.
+  void SetUp() override {
+    EnsureApplication();
+    RandomGenerator().seed(20261215);
+  }
 };
 
 // ---- Generated fills: the slow reference ------------------------------------------
