@@ -499,6 +499,34 @@ TEST(ProgramEndToEnd, APipeAsTheOptionsFileNeitherHangsTheStartNorIsReplaced) {
   EXPECT_TRUE(Log.contains("no regular file")) << Log.toStdString();
 }
 
+// The end of a session (SIGTERM), Ctrl+C in the terminal (SIGINT) and a terminal that goes
+// away (SIGHUP) close the window as the user would: what was typed is kept, also when a
+// dialog was open.
+TEST(ProgramEndToEnd, AnEndSignalClosesAsTheUserWouldAndKeepsWhatWasTyped) {
+  struct TCase {
+    int Signal;
+    bool Dialog;
+  };
+  for (const TCase Case : {TCase{SIGTERM, false}, TCase{SIGINT, true}, TCase{SIGHUP, false}}) {
+    SCOPED_TRACE(Case.Signal);
+    THome Home;
+    TApp App(Home);
+    ASSERT_TRUE(App.Start());
+    App.ClickClient(FieldX, U1Y);
+    App.Keys("ctrl+a");
+    App.Type("3*7");
+    if (Case.Dialog) {
+      App.Keys("alt+o");
+      App.Keys("Down Return");
+      ASSERT_FALSE(WindowOf(App, "^Global Options").isEmpty());
+    }
+    ::kill(pid_t(App.Process()->processId()), Case.Signal);
+    EXPECT_EQ(App.WaitForEnd(), 0);
+    EXPECT_TRUE(ReadAll(IniPath(Home)).contains("U1=3*7")) << ReadAll(IniPath(Home)).toStdString();
+    EXPECT_TRUE(ReadAll(LogPath(Home)).contains(QStringLiteral("Ending on signal %1.").arg(Case.Signal)));
+  }
+}
+
 // Killing the program at random moments of closing (while it writes its options) never leaves a
 // damaged file: it holds either the earlier or the later texts, completely.
 TEST(ProgramEndToEnd, KilledWhileSavingNeverDamagesTheOptions) {

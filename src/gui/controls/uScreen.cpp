@@ -4,15 +4,10 @@
 #include "base/messages/uMsg.h"
 #include "gui/framework/uLongOperation.h"
 #include "gui/platform/uDisplayModes.h"
-
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "gui/platform/uTermSignals.h"
 
 #include <algorithm>
-#include <csignal>
 #include <exception>
-#include <fcntl.h>
-#include <unistd.h>
 
 std::vector<TScreenModeEx> ScreenModes;
 std::vector<uint32_t> ScreenDepths;
@@ -82,23 +77,7 @@ TDisplayMode ToDisplay(const TScreenMode& M) { return {M.Width, M.Height, M.Bits
 
 // ---- Taking the mode back when the program ends -----------------------------------------
 
-int SignalPipe[2] = {-1, -1};
 std::terminate_handler PreviousTerminate = nullptr;
-
-// Only write(2) here: anything more waits for the event loop, which reads the pipe.
-void SignalArrived(int Signal) {
-  const unsigned char Number = static_cast<unsigned char>(Signal);
-  [[maybe_unused]] const ssize_t Written = write(SignalPipe[1], &Number, 1);
-}
-
-void SignalRead() {
-  unsigned char Number = 0;
-  if (read(SignalPipe[0], &Number, 1) != 1) return;
-  RestoreScreenModeAtExit();
-  // The program ends the way the signal ends it without us.
-  std::signal(Number, SIG_DFL);
-  std::raise(Number);
-}
 
 void TerminateWithRestore() {
   RestoreScreenModeAtExit();
@@ -112,19 +91,8 @@ void GuardScreenMode() {
   if (Guarded) return;
   Guarded = true;
   PreviousTerminate = std::set_terminate(TerminateWithRestore);
-  if (!QCoreApplication::instance() || pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [] { SignalRead(); });
-  struct sigaction Action {};
-  Action.sa_handler = SignalArrived;
-  sigemptyset(&Action.sa_mask);
-  Action.sa_flags = SA_RESTART;
-  for (int Signal : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction Old {};
-    // A signal the user's shell told us to ignore stays ignored.
-    if (sigaction(Signal, nullptr, &Old) == 0 && Old.sa_handler == SIG_IGN) continue;
-    sigaction(Signal, &Action, nullptr);
-  }
+  AddTermSignalCleanup(RestoreScreenModeAtExit);
+  WatchTermSignals();
 }
 
 }  // namespace

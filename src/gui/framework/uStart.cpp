@@ -24,6 +24,7 @@
 #include "gui/framework/uUpdateCheck.h"
 #include "gui/locale/uDictionary.h"
 #include "gui/platform/uSingleInstance.h"
+#include "gui/platform/uTermSignals.h"
 #include "gui/platform/uWatchActivation.h"
 #include "gui/sound/uSounds.h"
 #include "gui/sound/uSoundsDlg.h"
@@ -213,6 +214,19 @@ void InitializeMainForm(QWidget* Form) {
   // A first start offers the global options, over the main window once it is shown.
   if (!AppDataDirExisted) CommonRoutines.FirstStart();
   HideSplashScreen(false);
+  // The end of a session, `kill` or Ctrl+C closes the window as the user would, so nothing
+  // typed is lost; a second signal ends the program at once.
+  SetTermSignalEnd([](int Signal) {
+    MainLogAdd(QStringLiteral("Ending on signal %1.").arg(Signal), mlInformation);
+    // An open dialog is cancelled first, as Escape would; one that stays keeps the program
+    // until it is answered or a second signal comes.
+    while (QWidget* Modal = QApplication::activeModalWidget()) {
+      Modal->close();
+      if (Modal->isVisible()) break;
+    }
+    if (OnTerminateApplication) OnTerminateApplication();
+  });
+  WatchTermSignals();
 }
 
 void FinalizeApplication() {
@@ -231,6 +245,7 @@ void FinalizeApplication() {
   SetMainForm(nullptr);
   OnMinimizeMainForm = nullptr;
   OnTerminateApplication = nullptr;
+  SetTermSignalEnd(nullptr);
   FreeDictionary();
   // Saving may still have to ask (a full disk, a read-only folder): the dialog goes last.
   delete MainIni;
