@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -54,6 +56,18 @@ inline QString Tool(const QString& Program, const QStringList& Args, int Timeout
 }
 
 inline void Pause(int Ms) { QThread::msleep(Ms); }
+
+// Polls Condition until it holds or TimeoutMs have passed: a busy machine may take longer
+// than a person would wait, a quick one goes on at once.
+inline bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000) {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Condition()) {
+    if (Clock.elapsed() > TimeoutMs) return false;
+    Pause(100);
+  }
+  return true;
+}
 
 // A private home for one program life: its options, log and runtime folder. A returning
 // user's, unless FirstStart: the first start offers the global options over the window.

@@ -226,7 +226,7 @@ TEST(ProgramEndToEnd, AWindowColourFromTheColourDialogColoursTheWindows) {
   EXPECT_TRUE(VisibleWindow(App, "^Window Background Color").isEmpty()) << "OK did not close the colour dialog";
   const QSize OptionsSize = SizeOf(Options);
   ClickIn(Options, OptionsSize.width() - 3 * 84 + 38, OptionsSize.height() - 20);  // OK
-  Pause(500);
+  WaitUntil([&] { return BluishShare(App.Grab()) > 0.3; });
   const double After = BluishShare(App.Grab());
   App.Grab().save(QStringLiteral(OHM_BINARY_DIR "/color-main-window.png"));
   EXPECT_LT(Before, 0.05);
@@ -270,7 +270,6 @@ TEST(ProgramEndToEnd, TheDividerExplorerListsCopiesAndExports) {
   App.Keys("Down Down Return");  // E24, E48, E96
   Field(152, 221, "10k");
   Field(229, 221, "100k");
-  Pause(800);
   // The plot marks its front in orange.
   const auto Orange = [&] {
     const QImage Shot = TApp::GrabWindow(Explorer.toUInt());
@@ -282,7 +281,7 @@ TEST(ProgramEndToEnd, TheDividerExplorerListsCopiesAndExports) {
       }
     return Count;
   };
-  EXPECT_GT(Orange(), 20) << "no front in the plot";
+  EXPECT_TRUE(WaitUntil([&] { return Orange() > 20; })) << "no front in the plot";
 
   // The second row, copied as text under the captions.
   Click(520, 82);
@@ -307,7 +306,7 @@ TEST(ProgramEndToEnd, TheDividerExplorerListsCopiesAndExports) {
   App.Keys("ctrl+a");
   App.Type(Exported);
   App.Keys("Return");
-  Pause(800);
+  WaitUntil([&] { return ReadAll(Exported).trimmed().endsWith(u'}'); });
   const QString Json = ReadAll(Exported);
   EXPECT_TRUE(Json.contains("\"series\": \"E96\", \"range\": [10000, 100000]")) << Json.left(400).toStdString();
   EXPECT_TRUE(Json.contains("\"U1\": 12, \"U2\": 3.3")) << Json.left(400).toStdString();
@@ -317,8 +316,7 @@ TEST(ProgramEndToEnd, TheDividerExplorerListsCopiesAndExports) {
   // each step closer costs in current.
   for (int Y : {297, 322})
     for (int X : {171, 204}) Click(X, Y);
-  Pause(800);
-  EXPECT_GT(Orange(), 100) << "no front of several points";
+  EXPECT_TRUE(WaitUntil([&] { return Orange() > 100; })) << "no front of several points";
   TApp::GrabWindow(Explorer.toUInt()).save(QStringLiteral(OHM_BINARY_DIR "/ohmbridge-explorer.png"));
   App.Focus();
   EXPECT_EQ(App.Close(), 0);
