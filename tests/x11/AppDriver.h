@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
@@ -159,11 +159,7 @@ class TApp {
   }
   // True when no splash screen is (or is any longer) shown; it fades within 4 seconds.
   bool WaitForSplashToGo(int TimeoutMs = 8000) {
-    for (int Waited = 0; Waited < TimeoutMs; Waited += 200) {
-      if (SplashWindow() == 0) return true;
-      Pause(200);
-    }
-    return false;
+    return WaitUntil([this] { return SplashWindow() == 0; }, TimeoutMs);
   }
 
   uint32_t Window() const { return FWindow; }

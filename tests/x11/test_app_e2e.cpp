@@ -81,10 +81,7 @@ TEST(ProgramEndToEnd, CalculatesRemembersAndHandsOverASecondStart) {
       return QString();
     };
     QString Offered;
-    for (int Round = 0; Round < 100 && Offered.isEmpty(); ++Round) {
-      Offered = OptionsWindow();
-      if (Offered.isEmpty()) Pause(100);
-    }
+    WaitUntil([&] { return !(Offered = OptionsWindow()).isEmpty(); });
     ASSERT_FALSE(Offered.isEmpty()) << "the first start offered no options";
     Tool("xdotool", {"windowfocus", "--sync", Offered});
     Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
@@ -171,11 +168,9 @@ QString VisibleWindow(TApp& App, const QString& Title) {
 
 // The same, waited for a while.
 QString WindowOf(TApp& App, const QString& Title) {
-  for (int Round = 0; Round < 50; ++Round) {
-    if (const QString Found = VisibleWindow(App, Title); !Found.isEmpty()) return Found;
-    Pause(100);
-  }
-  return {};
+  QString Found;
+  WaitUntil([&] { return !(Found = VisibleWindow(App, Title)).isEmpty(); }, 5000);
+  return Found;
 }
 
 QSize SizeOf(const QString& Window) {
@@ -226,8 +221,8 @@ TEST(ProgramEndToEnd, AWindowColourFromTheColourDialogColoursTheWindows) {
   EXPECT_TRUE(VisibleWindow(App, "^Window Background Color").isEmpty()) << "OK did not close the colour dialog";
   const QSize OptionsSize = SizeOf(Options);
   ClickIn(Options, OptionsSize.width() - 3 * 84 + 38, OptionsSize.height() - 20);  // OK
-  WaitUntil([&] { return BluishShare(App.Grab()) > 0.3; });
-  const double After = BluishShare(App.Grab());
+  double After = 0;
+  WaitUntil([&] { return (After = BluishShare(App.Grab())) > 0.3; });
   App.Grab().save(QStringLiteral(OHM_BINARY_DIR "/color-main-window.png"));
   EXPECT_LT(Before, 0.05);
   EXPECT_GT(After, 0.3);
